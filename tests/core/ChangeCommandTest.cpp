@@ -1,0 +1,281 @@
+#include "ChangeCommand.h"
+#include "DateDialog.h"
+#include "FileBrowser.h"
+#include "Platform.h"
+#include "UserNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the doubles see, in order, so tests can check sequences such as
+// "closed before the message".
+using EventLog = std::vector<std::string>;
+
+class FakeBrowser final : public FileBrowser {
+public:
+    std::string directory = "/data";
+    std::vector<std::string> entries;
+    std::vector<bool> selected;
+
+    void Select(std::initializer_list<int> indices)
+    {
+        selected.assign(entries.size(), false);
+        for (const int i : indices) {
+            selected[static_cast<std::size_t>(i)] = true;
+        }
+    }
+
+    std::string Directory() const override { return directory; }
+    int EntryCount() const override { return static_cast<int>(entries.size()); }
+    std::string EntryText(int index) const override { return entries.at(static_cast<std::size_t>(index)); }
+    bool IsSelected(int index) const override { return selected.at(static_cast<std::size_t>(index)); }
+    int SelectedCount() const override { return static_cast<int>(std::count(selected.begin(), selected.end(), true)); }
+};
+
+class FakeDialog final : public DateDialog {
+public:
+    explicit FakeDialog(EventLog& log) : log_(log) {}
+
+    std::string header;
+    std::map<DateField, std::string> fields;
+    int result = kModalResultOk;
+    std::string dateTimeText = "2024/05/06 12:34:57";
+
+    void SetHeaderText(const std::string& text) override { header = text; }
+    void SetFieldText(DateField field, const std::string& text) override { fields[field] = text; }
+    int ShowModal() override
+    {
+        log_.push_back("dialog");
+        return result;
+    }
+    std::string DateTimeText() const override { return dateTimeText; }
+
+    std::string Fields() const
+    {
+        return fields.at(DateField::Year) + "/" + fields.at(DateField::Month) + "/" + fields.at(DateField::Day) + " " +
+               fields.at(DateField::Hour) + ":" + fields.at(DateField::Minute) + ":" + fields.at(DateField::Second);
+    }
+
+private:
+    EventLog& log_;
+};
+
+struct FakeFile {
+    PackedFileDate date = 0x58A6645C;  // 2024-05-06 12:34:56
+    bool readable = true;
+    bool writable = true;
+    bool dateReadable = true;
+};
+
+class FakePlatform final : public Platform {
+public:
+    explicit FakePlatform(EventLog& log) : log_(log) {}
+
+    std::map<std::string, FakeFile> files;
+    DateTime now{2026, 12, 15, 9, 8, 7, 654};
+
+    FileHandle OpenForReading(const std::string& path) override { return Open(path, "open-r ", &FakeFile::readable); }
+    FileHandle OpenForReadingAndWriting(const std::string& path) override
+    {
+        return Open(path, "open-rw ", &FakeFile::writable);
+    }
+    PackedFileDate FileGetDate(FileHandle handle) override
+    {
+        const FakeFile& file = files.at(open_.at(handle));
+        return file.dateReadable ? file.date : kFileDateError;
+    }
+    int FileSetDate(FileHandle handle, PackedFileDate date) override
+    {
+        if (date == kNoFileDate) {
+            return 22;
+        }
+        files.at(open_.at(handle)).date = date;
+        log_.push_back("set " + open_.at(handle));
+        return 0;
+    }
+    void FileClose(FileHandle handle) override
+    {
+        log_.push_back("close " + open_.at(handle));
+        open_.erase(handle);
+    }
+    DateTime Now() override { return now; }
+
+    bool AllClosed() const { return open_.empty(); }
+
+private:
+    FileHandle Open(const std::string& path, const char* event, bool FakeFile::*allowed)
+    {
+        log_.push_back(event + path);
+        const auto found = files.find(path);
+        if (found == files.end() || !(found->second.*allowed)) {
+            return kInvalidFileHandle;
+        }
+        open_[nextHandle_] = path;
+        return nextHandle_++;
+    }
+
+    EventLog& log_;
+    std::map<FileHandle, std::string> open_;
+    FileHandle nextHandle_ = 3;
+};
+
+class FakeNotifier final : public UserNotifier {
+public:
+    explicit FakeNotifier(EventLog& log) : log_(log) {}
+    void WarningSound() override { log_.push_back("beep"); }
+    void ShowError(const std::string& message) override { log_.push_back("error " + message); }
+
+private:
+    EventLog& log_;
+};
+
+constexpr PackedFileDate kOldDate = 0x21610000;  // 1996-11-01 00:00:00
+constexpr PackedFileDate kConfirmedDate = 0x58A6645C;  // 2024-05-06 12:34:56
+
+class ChangeCommandTest : public ::testing::Test {
+protected:
+    ChangeCommandTest()
+    {
+        browser.entries = {"A", "B", "C"};
+        browser.Select({});
+        for (const auto& name : browser.entries) {
+            platform.files["/data/" + name].date = kOldDate;
+        }
+    }
+
+    void Run() { RunChangeCommand(browser, dialog, platform, notifier); }
+
+    EventLog log;
+    FakeBrowser browser;
+    FakeDialog dialog{log};
+    FakePlatform platform{log};
+    FakeNotifier notifier{log};
+};
+
+TEST_F(ChangeCommandTest, NothingSelectedDoesNothing)
+{
+    Run();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ChangeCommandTest, OneFileStartsFromItsDateAndIsChanged)
+{
+    browser.Select({1});
+    Run();
+    EXPECT_EQ(dialog.header, "/data/B");
+    EXPECT_EQ(dialog.Fields(), "1996/11/01 00:00:00");
+    // The confirmed odd second 57 is stored as 56.
+    EXPECT_EQ(platform.files["/data/B"].date, kConfirmedDate);
+    EXPECT_EQ(platform.files["/data/A"].date, kOldDate);
+    EXPECT_EQ(log, (EventLog{"open-r /data/B", "close /data/B", "dialog", "open-rw /data/B", "set /data/B",
+                             "close /data/B"}));
+}
+
+TEST_F(ChangeCommandTest, SeveralFilesStartFromTheCurrentTimeAndChangeInListOrder)
+{
+    browser.Select({0, 2});
+    Run();
+    EXPECT_EQ(dialog.header, "これは現在の日付と時間です。");
+    EXPECT_EQ(dialog.Fields(), "2026/12/15 09:08:07");
+    EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "set /data/A", "close /data/A", "open-rw /data/C",
+                             "set /data/C", "close /data/C"}));
+    EXPECT_EQ(platform.files["/data/B"].date, kOldDate);  // unselected, never opened
+}
+
+TEST_F(ChangeCommandTest, ReadFailuresReportAndNeverShowTheDialog)
+{
+    browser.Select({0});
+    platform.files["/data/A"].readable = false;
+    Run();
+    EXPECT_EQ(log, (EventLog{"open-r /data/A", "error 読み込みファイル/data/Aがオープンできません。"}));
+
+    log.clear();
+    platform.files["/data/A"].readable = true;
+    platform.files["/data/A"].dateReadable = false;
+    Run();
+    EXPECT_EQ(log, (EventLog{"open-r /data/A", "close /data/A", "error 日付が取得できません。"}));
+    EXPECT_TRUE(platform.AllClosed());
+}
+
+TEST_F(ChangeCommandTest, DatesWithTheTopBitSetAreReadable)
+{
+    browser.Select({0});
+    platform.files["/data/A"].date = static_cast<PackedFileDate>(0x8A210000u);  // 2049-01-01
+    Run();
+    EXPECT_EQ(dialog.Fields(), "2049/01/01 00:00:00");
+}
+
+TEST_F(ChangeCommandTest, CancelTouchesNothing)
+{
+    browser.Select({0, 1, 2});
+    dialog.result = kModalResultCancel;
+    Run();
+    EXPECT_EQ(log, EventLog{"dialog"});
+}
+
+TEST_F(ChangeCommandTest, WriteOpenFailureStopsAfterEarlierFilesChanged)
+{
+    browser.Select({0, 1, 2});
+    platform.files["/data/B"].writable = false;
+    Run();
+    EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "set /data/A", "close /data/A", "open-rw /data/B", "beep",
+                             "error ﾌｧｲﾙ/data/Bがｵｰﾌﾟﾝできません。"}));
+    EXPECT_EQ(platform.files["/data/A"].date, kConfirmedDate);
+    EXPECT_EQ(platform.files["/data/C"].date, kOldDate);
+}
+
+TEST_F(ChangeCommandTest, YearsWithoutPackedFormFailToSetAndChangeNothing)
+{
+    for (const char* text : {"1979/12/31 23:59:59", "2100/01/01 00:00:00"}) {
+        log.clear();
+        browser.Select({0, 1});
+        dialog.dateTimeText = text;
+        Run();
+        EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "close /data/A", "error 日付がｾｯﾄできません。"})) << text;
+        EXPECT_EQ(platform.files["/data/A"].date, kOldDate);
+        EXPECT_TRUE(platform.AllClosed());
+    }
+}
+
+TEST_F(ChangeCommandTest, DirectorySeparatorIsAddedOnce)
+{
+    for (const char* directory : {"/", "/data/", "/データ"}) {
+        log.clear();
+        browser.directory = directory;
+        browser.Select({0});
+        Run();
+        const std::string base = directory[std::char_traits<char>::length(directory) - 1] == '/'
+                                     ? std::string(directory)
+                                     : std::string(directory) + "/";
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "open-r " + base + "A");
+    }
+}
+
+TEST_F(ChangeCommandTest, NamesStayRawBytes)
+{
+    const std::string shiftJisName = "\x93\xfa\x95\x74.txt";  // "日付.txt" in Shift-JIS
+    browser.entries = {shiftJisName};
+    browser.Select({0});
+    platform.files["/data/" + shiftJisName].date = kOldDate;
+    Run();
+    EXPECT_EQ(platform.files["/data/" + shiftJisName].date, kConfirmedDate);
+}
+
+TEST(GetSelectFileName, GivesTheLastSelectedEntry)
+{
+    FakeBrowser browser;
+    browser.entries = {"a", "b", "c"};
+    browser.Select({});
+    EXPECT_EQ(GetSelectFileName(browser), "");
+    browser.Select({0, 1});
+    EXPECT_EQ(GetSelectFileName(browser), "b");
+}
+
+}  // namespace
