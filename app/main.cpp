@@ -1,0 +1,31 @@
+#include "DateSet.h"
+#include "GuardedApplication.h"
+#include "Main.h"
+#include "MessageBoxNotifier.h"
+#include "PosixPlatform.h"
+#include "UiFonts.h"
+
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    MessageBoxNotifier notifier;
+    GuardedApplication app(argc, argv, notifier);
+    QApplication::setApplicationName(QStringLiteral("file-date-changer"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("日付の変更"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("file-date-changer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/file-date-changer.svg")));
+    InstallFontSubstitutes();
+
+    PosixPlatform platform;
+    // The main window first, then the dialog, which it owns and frees.
+    MainForm = new TMainForm(notifier, platform);
+    DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+    MainForm->show();
+
+    const int exitCode = QApplication::exec();
+    delete MainForm;
+    MainForm = nullptr;
+    DateSetForm = nullptr;
+    return exitCode;
+}

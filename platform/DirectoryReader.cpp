@@ -1,0 +1,98 @@
+#include "DirectoryReader.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+enum class EntryKind { File, Directory, Other };
+
+EntryKind KindOf(int dirFd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;  // only a stat tells what it is (or points to)
+    default:
+        return EntryKind::Other;
+    }
+    struct stat status {};
+    if (::fstatat(dirFd, entry.d_name, &status, 0) != 0) {
+        return EntryKind::Other;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return EntryKind::File;
+    }
+    return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::Other;
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
+{
+    DirectoryListing listing;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        listing.error = errno;
+        return listing;
+    }
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        listing.error = errno;
+        ::close(fd);
+        return listing;
+    }
+    const bool wantFiles = wanted != DirectoryContent::Directories;
+    const bool wantDirectories = wanted != DirectoryContent::Files;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            listing.error = errno;
+            break;
+        }
+        if (IsDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        // A regular file's type is free; skip the stat when the caller
+        // does not want the kind of entry a plain type already tells.
+        if (!wantFiles && entry->d_type == DT_REG) {
+            continue;
+        }
+        if (!wantDirectories && entry->d_type == DT_DIR) {
+            continue;
+        }
+        switch (KindOf(fd, *entry)) {
+        case EntryKind::File:
+            if (wantFiles) {
+                listing.files.emplace_back(entry->d_name);
+            }
+            break;
+        case EntryKind::Directory:
+            if (wantDirectories) {
+                listing.directories.emplace_back(entry->d_name);
+            }
+            break;
+        case EntryKind::Other:
+            break;
+        }
+    }
+    return listing;
+}

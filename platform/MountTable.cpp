@@ -1,0 +1,120 @@
+#include "MountTable.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// "\040" and friends stand for blanks, tabs, newlines and backslashes.
+std::string DecodeOctalEscapes(std::string_view field)
+{
+    std::string decoded;
+    decoded.reserve(field.size());
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2]) &&
+            isOctal(field[i + 3])) {
+            decoded.push_back(
+                static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+            i += 3;
+            continue;
+        }
+        decoded.push_back(field[i]);
+    }
+    return decoded;
+}
+
+std::vector<std::string_view> SplitBlanks(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t start = line.find_first_not_of(' ', pos);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = line.find(' ', start);
+        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        pos = end == std::string_view::npos ? line.size() : end;
+    }
+    return fields;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsBelow(std::string_view path, std::string_view directory)
+{
+    return path == directory || StartsWith(path, std::string(directory) + "/");
+}
+
+bool IsPseudoType(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 26> kPseudo = {
+        "proc",      "sysfs",     "devtmpfs",    "devpts",   "cgroup",   "cgroup2",    "securityfs",
+        "pstore",    "bpf",       "debugfs",     "tracefs",  "mqueue",   "hugetlbfs",  "configfs",
+        "fusectl",   "autofs",    "binfmt_misc", "nsfs",     "efivarfs", "rpc_pipefs", "ramfs",
+        "squashfs",  "selinuxfs", "fuse.portal", "fuse.gvfsd-fuse", "tmpfs"};
+    return std::find(kPseudo.begin(), kPseudo.end(), type) != kPseudo.end();
+}
+
+}  // namespace
+
+std::vector<MountPoint> ParseMountInfo(std::string_view text)
+{
+    // Fields: id parent major:minor root mountpoint options [optional...] - type source superoptions
+    std::vector<MountPoint> mounts;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::vector<std::string_view> fields = SplitBlanks(text.substr(pos, end - pos));
+        pos = end + 1;
+        const auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 5 || dash == fields.end() || fields.end() - dash < 3) {
+            continue;
+        }
+        mounts.push_back({DecodeOctalEscapes(fields[4]), DecodeOctalEscapes(*(dash + 2)), std::string(*(dash + 1))});
+    }
+    return mounts;
+}
+
+std::vector<MountPoint> ReadMountTable()
+{
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseMountInfo(text.str());
+}
+
+std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts)
+{
+    std::vector<MountPoint> volumes;
+    for (const auto& mount : mounts) {
+        const bool isRoot = mount.path == "/";
+        const bool systemArea = IsBelow(mount.path, "/proc") || IsBelow(mount.path, "/sys") ||
+                                IsBelow(mount.path, "/dev") ||
+                                (IsBelow(mount.path, "/run") && !IsBelow(mount.path, "/run/media")) ||
+                                IsBelow(mount.path, "/snap");
+        if (!isRoot && (systemArea || IsPseudoType(mount.type))) {
+            continue;
+        }
+        // A path mounted over again shows once, as its latest mount.
+        const auto same = std::find_if(volumes.begin(), volumes.end(),
+                                       [&](const MountPoint& volume) { return volume.path == mount.path; });
+        if (same != volumes.end()) {
+            *same = mount;
+        } else {
+            volumes.push_back(mount);
+        }
+    }
+    std::sort(volumes.begin(), volumes.end(),
+              [](const MountPoint& a, const MountPoint& b) { return a.path < b.path; });
+    return volumes;
+}

@@ -1,0 +1,192 @@
+#include "DateSet.h"
+
+#include "EntryCheck.h"
+#include "Platform.h"
+#include "TPanel.h"
+#include "UiFonts.h"
+#include "UserNotifier.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+TDateSetForm* DateSetForm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 249;
+constexpr int kClientHeight = 145;
+constexpr int kHeaderRightEdge = kClientWidth;
+
+QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geometry, QWidget* parent)
+{
+    auto* edit = new QLineEdit(QString::fromLatin1(designText), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setFont(SystemFont());
+    return edit;
+}
+
+QLabel* MakeUnitLabel(const char* name, const char* text, int left, int top, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(left, top, 16, 18);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(SystemFont());
+    return label;
+}
+
+QPushButton* MakeButton(const char* name, const char* caption, const char* glyph, const QRect& geometry,
+                        QWidget* parent)
+{
+    auto* button = new QPushButton(QIcon(QString::fromLatin1(glyph)), QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+}  // namespace
+
+TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
+    : QDialog(parent), notifier_(notifier), platform_(platform)
+{
+    setObjectName(QStringLiteral("DateSetForm"));
+    setWindowTitle(QStringLiteral("日付の設定"));
+    setFont(DesignFont());
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
+    Panel1->setGeometry(0, 0, kClientWidth, 27);
+    Bevel1 = new QFrame(Panel1);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(5, 3, 236, 20);
+    Label1 = new QLabel(QStringLiteral("Label1"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(DesignFont());
+    Label1->setGeometry(16, 6, 33, 12);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Panel2 = new TPanel(QStringLiteral("Panel2"), TPanel::Bevel::Lowered, this);
+    Panel2->setGeometry(0, 26, kClientWidth, 81);
+    EditY = MakeEdit("EditY", "EditY", {24, 7, 41, 26}, Panel2);
+    Label2 = MakeUnitLabel("Label2", "年", 72, 15, Panel2);
+    EditM = MakeEdit("EditM", "EditM", {104, 7, 30, 26}, Panel2);
+    Label3 = MakeUnitLabel("Label3", "月", 144, 15, Panel2);
+    EditD = MakeEdit("EditD", "EditD", {176, 7, 30, 26}, Panel2);
+    Label4 = MakeUnitLabel("Label4", "日", 216, 15, Panel2);
+    EditH = MakeEdit("EditH", "Edit1", {32, 39, 30, 26}, Panel2);
+    Label5 = MakeUnitLabel("Label5", "時", 72, 47, Panel2);
+    EditF = MakeEdit("EditF", "Edit1", {104, 39, 30, 26}, Panel2);
+    Label6 = MakeUnitLabel("Label6", "分", 144, 47, Panel2);
+    EditS = MakeEdit("EditS", "Edit1", {176, 39, 30, 26}, Panel2);
+    Label7 = MakeUnitLabel("Label7", "秒", 216, 47, Panel2);
+
+    DateTimeLabel = new QLabel(QStringLiteral("DateTimeLabel"), this);
+    DateTimeLabel->setObjectName(QStringLiteral("DateTimeLabel"));
+    DateTimeLabel->setGeometry(16, 128, 76, 12);
+    DateTimeLabel->setVisible(false);
+
+    OkBitBtn = MakeButton("OkBitBtn", "OK", ":/glyphs/ok.svg", {32, 114, 75, 25}, this);
+    OkBitBtn->setDefault(true);
+    BitBtn2 = MakeButton("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", {144, 154, 75, 25}, this);
+    connect(OkBitBtn, &QPushButton::clicked, this, &TDateSetForm::OkBitBtnClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &TDateSetForm::reject);
+
+    setTabOrder(EditY, EditM);
+    setTabOrder(EditM, EditD);
+    setTabOrder(EditD, EditH);
+    setTabOrder(EditH, EditF);
+    setTabOrder(EditF, EditS);
+    setTabOrder(EditS, OkBitBtn);
+    setTabOrder(OkBitBtn, BitBtn2);
+}
+
+void TDateSetForm::OkBitBtnClick()
+{
+    const std::string dateText = (EditY->text() + '/' + EditM->text() + '/' + EditD->text()).toStdString();
+    const std::string timeText = (EditH->text() + ':' + EditF->text() + ':' + EditS->text()).toStdString();
+    if (CheckDateText(dateText, platform_.Now().year) != 0) {
+        notifier_.ShowError("日付の指定が違います。");
+        return;
+    }
+    if (CheckTimeText(timeText) != 0) {
+        notifier_.ShowError("時間の指定が違います。");
+        return;
+    }
+    DateTimeLabel->setText(QString::fromStdString(dateText + ' ' + timeText));
+    done(kModalResultOk);
+}
+
+void TDateSetForm::FormShow()
+{
+    EditY->setFocus(Qt::OtherFocusReason);
+    EditY->selectAll();
+}
+
+void TDateSetForm::reject()
+{
+    done(kModalResultCancel);
+}
+
+void TDateSetForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TDateSetForm::SetHeaderText(const std::string& text)
+{
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    Label1->setText(decoded);
+    Label1->setToolTip(decoded);
+    // The label is as wide as its text, and a long path is cut off at the panel's edge.
+    const int wanted = Label1->fontMetrics().horizontalAdvance(decoded);
+    Label1->resize(std::min(wanted, kHeaderRightEdge - Label1->x()), Label1->height());
+}
+
+void TDateSetForm::SetFieldText(DateField field, const std::string& text)
+{
+    Field(field)->setText(QString::fromStdString(text));
+}
+
+int TDateSetForm::ShowModal()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    return exec();
+}
+
+std::string TDateSetForm::DateTimeText() const
+{
+    return DateTimeLabel->text().toStdString();
+}
+
+QLineEdit* TDateSetForm::Field(DateField field) const
+{
+    switch (field) {
+    case DateField::Year:
+        return EditY;
+    case DateField::Month:
+        return EditM;
+    case DateField::Day:
+        return EditD;
+    case DateField::Hour:
+        return EditH;
+    case DateField::Minute:
+        return EditF;
+    case DateField::Second:
+        return EditS;
+    }
+    return EditY;
+}

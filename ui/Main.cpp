@@ -1,0 +1,210 @@
+#include "Main.h"
+
+#include "ChangeCommand.h"
+#include "DateSet.h"
+#include "TDirectoryListBox.h"
+#include "TDriveComboBox.h"
+#include "TFileListBox.h"
+#include "TPanel.h"
+#include "UiFonts.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kTopPanelHeight = 33;
+constexpr int kLeftPanelWidth = 209;
+constexpr int kBottomPanelHeight = 49;
+
+// The process's current directory as bytes; home or the root when it is gone.
+std::string StartDirectory()
+{
+    std::string buffer(PATH_MAX, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            const QByteArray home = QFile::encodeName(QDir::homePath());
+            return home.isEmpty() ? std::string("/") : home.toStdString();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+QPushButton* MakeButton(const char* name, const char* caption, const char* glyph, const QRect& geometry,
+                        QWidget* parent)
+{
+    auto* button = new QPushButton(QIcon(QString::fromLatin1(glyph)), QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFont(SystemFont());
+    button->setIconSize(QSize(16, 16));
+    // Enter on a focused button presses it, as Space does.
+    button->setAutoDefault(true);
+    return button;
+}
+
+QLabel* MakeLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(SystemFont());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
+    : QWidget(parent), notifier_(notifier), platform_(platform)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("日付の変更"));
+    setFont(DesignFont());
+    // A minimum the window manager enforces while dragging: no snapping back.
+    setMinimumWidth(kClientWidth);
+    resize(kClientWidth, kClientHeight);
+
+    Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
+    Label2 = MakeLabel("Label2", "日付を変更したいﾌｧｲﾙを選択して変更ﾎﾞﾀﾝを押してください。", {14, 8, 452, 18}, Panel1);
+
+    Panel2 = new TPanel(QStringLiteral("Panel2"), TPanel::Bevel::Raised, this);
+    DriveComboBox1 = new TDriveComboBox(Panel2);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(15, 8, 186, 24);
+    DriveComboBox1->setFont(SystemFont());
+    DirectoryListBox1 = new TDirectoryListBox(notifier_, Panel2);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(16, 40, 183, 241);
+    DirectoryListBox1->setFont(SystemFont());
+    Label1 = MakeLabel("Label1", "表示したいﾌｧｲﾙの種類:", {16, 304, 168, 18}, Panel2);
+    Edit1 = new QLineEdit(QStringLiteral("*.*"), Panel2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(16, 328, 177, 26);
+    Edit1->setFont(SystemFont());
+    Edit1->installEventFilter(this);
+
+    Panel3 = new TPanel(QStringLiteral("Panel3"), TPanel::Bevel::Lowered, this);
+    FileListBox1 = new TFileListBox(Panel3);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setFont(SystemFont());
+    FileListBox1->setFrameShape(QFrame::NoFrame);
+
+    Panel4 = new TPanel(QStringLiteral("Panel4"), TPanel::Bevel::Raised, this);
+    ChangeBitBtn = MakeButton("ChangeBitBtn", "変更", ":/glyphs/change.svg", {224, 8, 97, 33}, Panel4);
+    BitBtn1 = MakeButton("BitBtn1", "閉じる", ":/glyphs/close.svg", {352, 8, 89, 33}, Panel4);
+    connect(ChangeBitBtn, &QPushButton::clicked, this, &TMainForm::ChangeBitBtnClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    if (!DirectoryListBox1->SetDirectory(StartDirectory())) {
+        DirectoryListBox1->SetDirectory("/");
+    }
+
+    setTabOrder(DriveComboBox1, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, Edit1);
+    setTabOrder(Edit1, FileListBox1);
+    setTabOrder(FileListBox1, ChangeBitBtn);
+    setTabOrder(ChangeBitBtn, BitBtn1);
+
+    FormResize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+    }
+}
+
+std::string TMainForm::GetSelectFileName() const
+{
+    return ::GetSelectFileName(*this);
+}
+
+std::string TMainForm::Directory() const
+{
+    return DirectoryListBox1->Directory();
+}
+
+int TMainForm::EntryCount() const
+{
+    return FileListBox1->Count();
+}
+
+std::string TMainForm::EntryText(int index) const
+{
+    return FileListBox1->Item(index);
+}
+
+bool TMainForm::IsSelected(int index) const
+{
+    return FileListBox1->IsSelected(index);
+}
+
+int TMainForm::SelectedCount() const
+{
+    return FileListBox1->SelectedCount();
+}
+
+std::vector<int> TMainForm::SelectedIndices() const
+{
+    return FileListBox1->SelectedIndices();
+}
+
+void TMainForm::ChangeBitBtnClick()
+{
+    RunChangeCommand(*this, *DateSetForm, platform_, notifier_);
+}
+
+void TMainForm::BitBtn1Click()
+{
+    close();
+}
+
+void TMainForm::FormResize()
+{
+    // Docked panels: top and bottom span the width, the left one the height
+    // between them, and the file list panel takes the rest.
+    const int w = width();
+    const int h = height();
+    const int middle = std::max(0, h - kTopPanelHeight - kBottomPanelHeight);
+    Panel1->setGeometry(0, 0, w, kTopPanelHeight);
+    Panel4->setGeometry(0, h - kBottomPanelHeight, w, kBottomPanelHeight);
+    Panel2->setGeometry(0, kTopPanelHeight, kLeftPanelWidth, middle);
+    Panel3->setGeometry(kLeftPanelWidth, kTopPanelHeight, std::max(0, w - kLeftPanelWidth), middle);
+    FileListBox1->setGeometry(Panel3->contentsRect());
+}
+
+void TMainForm::Edit1KeyDown(int key, Qt::KeyboardModifiers /*shift*/)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        FileListBox1->SetMask(Edit1->text().toStdString());
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Edit1KeyDown(key->key(), key->modifiers());
+    }
+    return QWidget::eventFilter(watched, event);
+}

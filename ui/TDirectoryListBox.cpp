@@ -1,0 +1,131 @@
+#include "TDirectoryListBox.h"
+
+#include "DirectoryReader.h"
+#include "IndentDelegate.h"
+#include "NameOrder.h"
+#include "TFileListBox.h"
+#include "UserNotifier.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 2;
+
+QString Decoded(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string Child(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+}  // namespace
+
+TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent) : QListWidget(parent), notifier_(notifier)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::OpenItem);
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* fileList)
+{
+    fileList_ = fileList;
+    if (fileList_ != nullptr && !directory_.empty()) {
+        fileList_->SetDirectory(directory_);
+    }
+}
+
+bool TDirectoryListBox::SetDirectory(const std::string& directory)
+{
+    if (!Fill(directory)) {
+        return false;
+    }
+    if (fileList_ != nullptr) {
+        fileList_->SetDirectory(directory_);
+    }
+    emit DirectoryChanged(QByteArray(directory_.data(), qsizetype(directory_.size())));
+    return true;
+}
+
+void TDirectoryListBox::SetShowHidden(bool show)
+{
+    if (show != showHidden_) {
+        showHidden_ = show;
+        Fill(directory_);
+    }
+}
+
+bool TDirectoryListBox::Fill(const std::string& directory)
+{
+    DirectoryListing listing = ReadDirectory(directory, DirectoryContent::Directories);
+    if (listing.error != 0) {
+        notifier_.ShowError("ディレクトリ " + directory + " を読み込めません。\n" + std::strerror(listing.error));
+        return false;
+    }
+    directory_ = directory;
+    std::sort(listing.directories.begin(), listing.directories.end(), NameLess);
+
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QSize itemSize(0, kItemHeight);
+    auto addItem = [&](const std::string& text, const std::string& path, int indent, const QIcon& icon) {
+        auto* item = new QListWidgetItem(icon, Decoded(text), this);
+        item->setData(kPathRole, QByteArray(path.data(), qsizetype(path.size())));
+        item->setData(IndentDelegate::kIndentRole, indent);
+        item->setSizeHint(itemSize);
+        return item;
+    };
+
+    setUpdatesEnabled(false);
+    clear();
+    // The root, then each ancestor down to the directory itself.
+    addItem("/", "/", 0, openIcon);
+    int indent = 0;
+    QListWidgetItem* current = item(0);
+    for (std::size_t start = 1; start < directory_.size();) {
+        std::size_t end = directory_.find('/', start);
+        if (end == std::string::npos) {
+            end = directory_.size();
+        }
+        if (end > start) {
+            current = addItem(directory_.substr(start, end - start), directory_.substr(0, end), ++indent, openIcon);
+        }
+        start = end + 1;
+    }
+    for (const auto& name : listing.directories) {
+        if (showHidden_ || name[0] != '.') {
+            addItem(name, Child(directory_, name), indent + 1, closedIcon);
+        }
+    }
+    setCurrentItem(current);
+    setUpdatesEnabled(true);
+    return true;
+}
+
+void TDirectoryListBox::OpenItem(QListWidgetItem* item)
+{
+    if (item == nullptr) {
+        return;
+    }
+    // The list is rebuilt on opening, so leave the signal that holds the item first.
+    const std::string path = item->data(kPathRole).toByteArray().toStdString();
+    QMetaObject::invokeMethod(this, [this, path] { SetDirectory(path); }, Qt::QueuedConnection);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier) {
+        SetShowHidden(!showHidden_);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}

@@ -1,0 +1,120 @@
+#include "TDriveComboBox.h"
+
+#include "MountTable.h"
+#include "TDirectoryListBox.h"
+
+#include <QDir>
+#include <QSignalBlocker>
+
+namespace {
+
+QString Decoded(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool Holds(const std::string& volume, const std::string& directory)
+{
+    if (volume == "/") {
+        return true;
+    }
+    return directory.compare(0, volume.size(), volume) == 0 &&
+           (directory.size() == volume.size() || directory[volume.size()] == '/');
+}
+
+}  // namespace
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
+{
+    ReadVolumes();
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
+{
+    dirList_ = dirList;
+    if (dirList_ != nullptr) {
+        connect(dirList_, &TDirectoryListBox::DirectoryChanged, this,
+                [this](const QByteArray& directory) { Follow(directory.toStdString()); });
+        Follow(dirList_->Directory());
+    }
+}
+
+void TDriveComboBox::ReadVolumes()
+{
+    const QSignalBlocker blocker(this);
+    clear();
+    paths_.clear();
+    for (const MountPoint& volume : UserVolumes(ReadMountTable())) {
+        QString name;
+        if (volume.path == "/") {
+            name = QStringLiteral("ルート");
+        } else {
+            name = Decoded(volume.path.substr(volume.path.rfind('/') + 1));
+        }
+        addItem(QStringLiteral("%1 (%2)").arg(name, Decoded(volume.path)));
+        paths_.push_back(volume.path);
+    }
+    if (paths_.empty()) {
+        addItem(QStringLiteral("ルート (/)"));
+        paths_.emplace_back("/");
+    }
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    if (!home.isEmpty() && home != "/") {
+        addItem(QStringLiteral("ホーム (%1)").arg(QDir::homePath()));
+        paths_.push_back(home.toStdString());
+    }
+}
+
+int TDriveComboBox::VolumeOf(const std::string& directory) const
+{
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        if (Holds(paths_[i], directory) && (best < 0 || paths_[i].size() > bestLength)) {
+            best = static_cast<int>(i);
+            bestLength = paths_[i].size();
+        }
+    }
+    return best;
+}
+
+void TDriveComboBox::Follow(const std::string& directory)
+{
+    const int volume = VolumeOf(directory);
+    if (volume < 0) {
+        return;
+    }
+    lastVisited_[paths_[static_cast<std::size_t>(volume)]] = directory;
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(volume);
+}
+
+void TDriveComboBox::Choose(int index)
+{
+    if (dirList_ == nullptr || index < 0 || index >= static_cast<int>(paths_.size())) {
+        return;
+    }
+    const std::string& volume = paths_[static_cast<std::size_t>(index)];
+    const auto visited = lastVisited_.find(volume);
+    const std::string target = visited != lastVisited_.end() ? visited->second : volume;
+    if (!dirList_->SetDirectory(target) && target != volume) {
+        // The remembered directory is gone; the volume's root is the next best.
+        if (dirList_->SetDirectory(volume)) {
+            return;
+        }
+    }
+    // Whatever happened, show the volume the list is really on.
+    Follow(dirList_->Directory());
+}
+
+void TDriveComboBox::showPopup()
+{
+    // Media may have come or gone since the list was read.
+    const std::string current = dirList_ != nullptr ? dirList_->Directory() : std::string();
+    ReadVolumes();
+    if (!current.empty()) {
+        Follow(current);
+    }
+    QComboBox::showPopup();
+}

@@ -1,0 +1,110 @@
+#include "TFileListBox.h"
+
+#include "DirectoryReader.h"
+#include "FileListModel.h"
+#include "FileMask.h"
+#include "NameOrder.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new FileListModel(this))
+{
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+}
+
+void TFileListBox::SetDirectory(const std::string& directory)
+{
+    directory_ = directory;
+    Update();
+}
+
+void TFileListBox::SetMask(const std::string& mask)
+{
+    if (mask == mask_) {
+        return;
+    }
+    mask_ = mask;
+    Update();
+}
+
+void TFileListBox::Update()
+{
+    std::vector<std::string> names;
+    if (!directory_.empty()) {
+        const FileMask mask(mask_);
+        DirectoryListing listing = ReadDirectory(directory_, DirectoryContent::Files);
+        names.reserve(listing.files.size());
+        for (auto& name : listing.files) {
+            if (name[0] != '.' && mask.Matches(name)) {
+                names.push_back(std::move(name));
+            }
+        }
+        std::sort(names.begin(), names.end(), NameLess);
+    }
+    model_->SetNames(std::move(names));
+}
+
+int TFileListBox::Count() const
+{
+    return static_cast<int>(model_->Names().size());
+}
+
+const std::string& TFileListBox::Item(int index) const
+{
+    return model_->Names().at(static_cast<std::size_t>(index));
+}
+
+bool TFileListBox::IsSelected(int index) const
+{
+    return selectionModel()->isSelected(model_->index(index));
+}
+
+std::vector<TFileListBox::RowRange> TFileListBox::SelectedRanges() const
+{
+    // Ranges from Ctrl+clicks may overlap or come in any order; merge them so
+    // each row counts once and a walk over them stays linear.
+    std::vector<RowRange> ranges;
+    const QItemSelection selection = selectionModel()->selection();
+    ranges.reserve(static_cast<std::size_t>(selection.size()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.isValid()) {
+            ranges.push_back({range.top(), range.bottom()});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const RowRange& a, const RowRange& b) { return a.top < b.top; });
+    std::vector<RowRange> merged;
+    for (const RowRange& range : ranges) {
+        if (!merged.empty() && range.top <= merged.back().bottom + 1) {
+            merged.back().bottom = std::max(merged.back().bottom, range.bottom);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    return merged;
+}
+
+int TFileListBox::SelectedCount() const
+{
+    int count = 0;
+    for (const RowRange& range : SelectedRanges()) {
+        count += range.bottom - range.top + 1;
+    }
+    return count;
+}
+
+std::vector<int> TFileListBox::SelectedIndices() const
+{
+    std::vector<int> indices;
+    for (const RowRange& range : SelectedRanges()) {
+        for (int row = range.top; row <= range.bottom; ++row) {
+            indices.push_back(row);
+        }
+    }
+    return indices;
+}
