@@ -3,7 +3,6 @@
 #include "Main.h"
 #include "MessageBoxNotifier.h"
 #include "PosixPlatform.h"
-#include "UiFonts.h"
 
 #include <QIcon>
 
@@ -15,7 +14,6 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("日付の変更"));
     QGuiApplication::setDesktopFileName(QStringLiteral("file-date-changer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/file-date-changer.svg")));
-    InstallFontSubstitutes();
 
     PosixPlatform platform;
     // The main window first, then the dialog, which it owns and frees.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -29,6 +30,7 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
     edit->setFont(SystemFont());
+    edit->installEventFilter(parent->window());
     return edit;
 }
 
@@ -131,6 +133,20 @@ void TDateSetForm::FormShow()
 {
     EditY->setFocus(Qt::OtherFocusReason);
     EditY->selectAll();
+}
+
+bool TDateSetForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Like the classic edit control: focus that does not come from a click
+    // selects the whole field, so typing replaces the value. Qt alone does
+    // this only for Tab, and a later focus-out of the hidden dialog may drop
+    // a selection made before the window was active.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDateSetForm::reject()

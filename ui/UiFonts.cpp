@@ -8,20 +8,14 @@ constexpr int kDesignPixelSize = 12;
 
 QFont FontAtDesignSize(const char* family)
 {
-    QFont font(QString::fromUtf8(family));
+    QFont font;
+    font.setFamilies({QString::fromUtf8(family), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic")});
     font.setPixelSize(kDesignPixelSize);
     return font;
 }
 
 }  // namespace
-
-void InstallFontSubstitutes()
-{
-    const QStringList substitutes = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                                     QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic")};
-    QFont::insertSubstitutions(QString::fromUtf8(kDesignFontFamily), substitutes);
-    QFont::insertSubstitutions(QString::fromUtf8(kSystemFontFamily), substitutes);
-}
 
 QFont DesignFont()
 {

@@ -2,14 +2,13 @@
 
 #include <QFont>
 
-// The windows were designed with two Windows font names. Qt is told to use
-// the metric-compatible IPA P Gothic for both, so the designed sizes fit.
+// The windows were designed with two Windows font names. Each font asks for
+// that name first and then for the metric-compatible IPA P Gothic, so the
+// designed sizes fit wherever the Windows font is not installed.
 inline constexpr char kDesignFontFamily[] = "ＭＳ Ｐゴシック";
 inline constexpr char kSystemFontFamily[] = "System";
 
-void InstallFontSubstitutes();
-
-// "ＭＳ Ｐゴシック" at 12 pixels: window captions, headers, panels.
+// "ＭＳ Ｐゴシック" at 12 pixels: window texts, headers.
 QFont DesignFont();
 // "System" at 12 pixels: the controls.
 QFont SystemFont();

@@ -1,0 +1,156 @@
+#include "DateSet.h"
+#include "FocusChain.h"
+#include "ModalDriver.h"
+#include "PosixPlatform.h"
+#include "RecordingNotifier.h"
+#include "TPanel.h"
+#include "UiFonts.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class DateSetFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingNotifier notifier;
+    PosixPlatform platform;
+    TDateSetForm* form = nullptr;
+
+    void Fill(const QStringList& fields)
+    {
+        QLineEdit* edits[] = {form->EditY, form->EditM, form->EditD, form->EditH, form->EditF, form->EditS};
+        for (int i = 0; i < 6; ++i) {
+            edits[i]->setText(fields[i]);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        notifier.events.clear();
+        form = new TDateSetForm(notifier, platform);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void layoutMatchesTheDesign()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("日付の設定"));
+        QCOMPARE(form->size(), QSize(249, 145));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        for (const char* name : {"Panel1", "Bevel1", "Label1", "Panel2", "EditY", "EditM", "EditD", "EditH", "EditF",
+                                 "EditS", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "OkBitBtn",
+                                 "BitBtn2", "DateTimeLabel"}) {
+            QVERIFY2(form->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
+        }
+        QCOMPARE(form->BitBtn2->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QVERIFY(form->OkBitBtn->isDefault());
+        QVERIFY(!form->DateTimeLabel->isVisible());
+        QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("DateTimeLabel"));
+        QCOMPARE(QFontInfo(form->EditY->font()).pixelSize(), 12);
+        QVERIFY2(QFontInfo(form->EditY->font()).family().contains(QStringLiteral("IPA")),
+                 qPrintable(QFontInfo(form->EditY->font()).family()));
+    }
+
+    void tabOrderFollowsTheFields()
+    {
+        QWidget* expected[] = {form->EditY, form->EditM, form->EditD, form->EditH,
+                               form->EditF, form->EditS, form->OkBitBtn, form->BitBtn2};
+        for (std::size_t i = 0; i + 1 < std::size(expected); ++i) {
+            QCOMPARE(NextTabStop(expected[i]), expected[i + 1]);
+        }
+    }
+
+    void wrongEntriesKeepTheDialogOpen_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        const QString date = QStringLiteral("日付の指定が違います。");
+        const QString time = QStringLiteral("時間の指定が違います。");
+        QTest::newRow("no Feb 29 in 2023") << QStringList{"2023", "2", "29", "12", "0", "0"} << date;
+        QTest::newRow("hour 24") << QStringList{"2024", "5", "6", "24", "0", "0"} << time;
+        QTest::newRow("both wrong: date first") << QStringList{"2024", "13", "1", "99", "0", "0"} << date;
+        QTest::newRow("empty day") << QStringList{"2024", "5", "", "12", "0", "0"} << date;
+        QTest::newRow("empty second") << QStringList{"2024", "5", "6", "12", "0", ""} << time;
+        QTest::newRow("trailing space") << QStringList{"2024 ", "5", "6", "12", "0", "0"} << date;
+    }
+
+    void wrongEntriesKeepTheDialogOpen()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        Fill(fields);
+        QTest::mouseClick(form->OkBitBtn, Qt::LeftButton);
+        QCOMPARE(notifier.events, std::vector<std::string>{message.toStdString()});
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("DateTimeLabel"));
+        QCOMPARE(form->EditD->text(), fields[2]);  // fields stay as typed
+    }
+
+    void enterConfirmsAValidEntryAsTyped()
+    {
+        Fill({"2024", "5", "6", "7", "5", "3"});
+        form->EditS->setFocus();
+        QTest::keyClick(form->EditS, Qt::Key_Return);
+        QVERIFY(notifier.events.empty());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->ModalResult(), 1);
+        QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("2024/5/6 7:5:3"));
+        QCOMPARE(form->DateTimeText(), std::string("2024/5/6 7:5:3"));
+    }
+
+    void escapeCancels()
+    {
+        Fill({"2024", "5", "6", "7", "5", "3"});
+        QTest::keyClick(form->EditM, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->ModalResult(), 2);
+        QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("DateTimeLabel"));
+    }
+
+    void showModalStartsInTheYearFieldEveryTime()
+    {
+        // A dialog that was never shown, as at start-up.
+        delete form;
+        form = new TDateSetForm(notifier, platform);
+        form->SetFieldText(DateField::Year, "2024");
+        for (int run = 0; run < 2; ++run) {
+            ModalDriver driver([this](QWidget* modal) {
+                QCOMPARE(modal, form);
+                QCOMPARE(form->focusWidget(), form->EditY);
+                QTRY_VERIFY(form->EditY->hasFocus());
+                QTRY_COMPARE(form->EditY->selectedText(), QStringLiteral("2024"));
+                // Move away so the next run proves the focus is put back.
+                form->EditS->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            QCOMPARE(form->ShowModal(), kModalResultCancel);
+            QVERIFY(driver.Reached());
+        }
+    }
+
+    void headerFollowsItsTextUpToThePanelEdge()
+    {
+        form->SetHeaderText("/tmp/a");
+        const int shortWidth = form->Label1->width();
+        QVERIFY(shortWidth > 0);
+        form->SetHeaderText("/" + std::string(400, 'x'));
+        QCOMPARE(form->Label1->geometry().right() + 1, form->Panel1->width());
+        form->SetHeaderText("/tmp/\x93\xfa");  // bytes that are not UTF-8 still show
+        QVERIFY(form->Label1->text().contains(QChar(0xFFFD)));
+    }
+};
+
+QTEST_MAIN(DateSetFormTest)
+#include "DateSetFormTest.moc"

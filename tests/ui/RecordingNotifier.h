@@ -1,0 +1,15 @@
+#pragma once
+
+#include "UserNotifier.h"
+
+#include <string>
+#include <vector>
+
+// Keeps what would have been shown, so no test ever blocks on a message box.
+class RecordingNotifier final : public UserNotifier {
+public:
+    std::vector<std::string> events;
+
+    void WarningSound() override { events.emplace_back("beep"); }
+    void ShowError(const std::string& message) override { events.push_back(message); }
+};
