@@ -100,7 +100,7 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
 
     OkBitBtn = MakeButton("OkBitBtn", "OK", ":/glyphs/ok.svg", {32, 114, 75, 25}, this);
     OkBitBtn->setDefault(true);
-    BitBtn2 = MakeButton("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", {144, 154, 75, 25}, this);
+    BitBtn2 = MakeButton("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", {144, 114, 75, 25}, this);
     connect(OkBitBtn, &QPushButton::clicked, this, &TDateSetForm::OkBitBtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TDateSetForm::reject);
 

@@ -54,6 +54,15 @@ private slots:
                                  "BitBtn2", "DateTimeLabel"}) {
             QVERIFY2(form->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
         }
+        // Everything but the invisible label shows in full inside the dialog.
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (child == form->DateTimeLabel) {
+                continue;
+            }
+            const QRect inDialog(child->mapTo(form, QPoint(0, 0)), child->size());
+            QVERIFY2(form->rect().contains(inDialog), qPrintable(child->objectName()));
+            QVERIFY2(child->isVisible(), qPrintable(child->objectName()));
+        }
         QCOMPARE(form->BitBtn2->text(), QStringLiteral("ｷｬﾝｾﾙ"));
         QVERIFY(form->OkBitBtn->isDefault());
         QVERIFY(!form->DateTimeLabel->isVisible());
