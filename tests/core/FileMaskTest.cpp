@@ -1,0 +1,67 @@
+#include "FileMask.h"
+#include "NameOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(FileMask, MatchesLikeTheClassicFileDialog)
+{
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "readme", true},             // no dot needed
+        {"*.*", "archive.tar.gz", true},
+        {"*", ".profile", true},
+        {"*.txt", "a.TXT", true},            // ASCII case is ignored
+        {"*.txt", "a.txt.bak", false},
+        {"*.txt;*.doc", "b.doc", true},
+        {" *.txt ; *.doc ", "b.doc", true},  // blanks around patterns
+        {"*.txt;", "a.txt", true},
+        {"", "a.txt", false},                // no pattern lists nothing
+        {" ; ", "a.txt", false},
+        {"read*.*", "readme", true},         // "x.*" also stands for "x"
+        {"readme.*", "readme", true},
+        {"readme.*", "readme.md", true},
+        {"readme.*", "readmeX", false},
+        {"?.txt", "a.txt", true},
+        {"?.txt", "ab.txt", false},
+        {"?.txt", "日.txt", true},            // "?" is one character, not one byte
+        {"??.txt", "日.txt", false},
+        {"日*", "日付.txt", true},
+        {"*a*a*a*a*a*b", std::string(60, 'a').c_str(), false},  // no exponential backtracking
+        {"a*b?c", "axxbyc", true},
+        {"a*b?c", "axxbc", false},
+        {"[ab].txt", "[ab].txt", true},      // brackets are plain characters
+        {"\x93\xfa*", "\x93\xfa\x95\x74.txt", true},  // raw Shift-JIS bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileMask(c.mask).Matches(c.name), c.matches) << '"' << c.mask << "\" ~ \"" << c.name << '"';
+    }
+}
+
+TEST(FileMask, KnowsWhenItMatchesEverything)
+{
+    EXPECT_TRUE(FileMask("*.*").MatchesEverything());
+    EXPECT_TRUE(FileMask("*.txt; *").MatchesEverything());
+    EXPECT_FALSE(FileMask("*.*.*").MatchesEverything());
+    EXPECT_FALSE(FileMask("*.txt").MatchesEverything());
+    EXPECT_FALSE(FileMask("").MatchesEverything());
+}
+
+TEST(NameOrder, SortsWithoutRegardToAsciiCase)
+{
+    std::vector<std::string> names = {"b.txt", "A.txt", "a.txt", "C", "_x", "10", "9", "日本", "B.txt"};
+    std::sort(names.begin(), names.end(), NameLess);
+    const std::vector<std::string> expected = {"10", "9", "_x", "A.txt", "a.txt", "B.txt", "b.txt", "C", "日本"};
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace
