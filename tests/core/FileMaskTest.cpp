@@ -16,6 +16,7 @@ TEST(FileMask, MatchesLikeTheClassicFileDialog)
         const char* name;
         bool matches;
     };
+    static const std::string kSixtyAs(60, 'a');
     const Case cases[] = {
         {"*.*", "readme", true},             // no dot needed
         {"*.*", "archive.tar.gz", true},
@@ -36,7 +37,7 @@ TEST(FileMask, MatchesLikeTheClassicFileDialog)
         {"?.txt", "日.txt", true},            // "?" is one character, not one byte
         {"??.txt", "日.txt", false},
         {"日*", "日付.txt", true},
-        {"*a*a*a*a*a*b", std::string(60, 'a').c_str(), false},  // no exponential backtracking
+        {"*a*a*a*a*a*b", kSixtyAs.c_str(), false},  // no exponential backtracking
         {"a*b?c", "axxbyc", true},
         {"a*b?c", "axxbc", false},
         {"[ab].txt", "[ab].txt", true},      // brackets are plain characters
