@@ -251,6 +251,29 @@ private slots:
         QVERIFY2(dir.compare(0, volume.size(), volume) == 0, volume.c_str());
     }
 
+    void choosingAVolumeReturnsToItsLastDirectory()
+    {
+        TDriveComboBox* drives = MainForm->DriveComboBox1;
+        const std::vector<std::string>& volumes = drives->VolumePaths();
+        const int start = drives->currentIndex();
+        int other = -1;
+        for (int i = 0; i < static_cast<int>(volumes.size()); ++i) {
+            const std::string& path = volumes[static_cast<std::size_t>(i)];
+            if (i != start && dir.compare(0, path.size(), path) != 0 && ::access(path.c_str(), R_OK | X_OK) == 0) {
+                other = i;
+            }
+        }
+        if (other < 0) {
+            QSKIP("no second readable volume outside the test directory");
+        }
+        emit drives->activated(other);
+        QCOMPARE(MainForm->Directory(), volumes[static_cast<std::size_t>(other)]);
+        QCOMPARE(drives->currentIndex(), other);
+        emit drives->activated(start);
+        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(drives->currentIndex(), start);
+    }
+
     void changesSeveralFilesThroughTheRealDialog()
     {
         Select({"alpha.txt", "readme"});
