@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     GuardedApplication app(argc, argv, notifier);
     QApplication::setApplicationName(QStringLiteral("file-date-changer"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("日付の変更"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("file-date-changer"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/file-date-changer.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(FDC_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" FDC_APP_ID ".svg")));
 
     PosixPlatform platform;
     // The main window first, then the dialog, which it owns and frees.
