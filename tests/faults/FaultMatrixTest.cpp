@@ -1,0 +1,492 @@
+// The change command with the real POSIX layer on real files, under every
+// file-system surprise we could think of. Each case checks the exact
+// messages, which files changed and to what, and that nothing else changed.
+#include "ChangeCommand.h"
+#include "DateDialog.h"
+#include "FileBrowser.h"
+#include "FileMask.h"
+#include "PosixPlatform.h"
+#include "TempDir.h"
+#include "Unprivileged.h"
+#include "UserNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sched.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class ListBrowser final : public FileBrowser {
+public:
+    std::string directory;
+    std::vector<std::string> names;
+    std::vector<bool> selected;
+
+    void SelectAll() { selected.assign(names.size(), true); }
+
+    std::string Directory() const override { return directory; }
+    int EntryCount() const override { return static_cast<int>(names.size()); }
+    std::string EntryText(int index) const override { return names.at(static_cast<std::size_t>(index)); }
+    bool IsSelected(int index) const override { return selected.at(static_cast<std::size_t>(index)); }
+    int SelectedCount() const override
+    {
+        return static_cast<int>(std::count(selected.begin(), selected.end(), true));
+    }
+};
+
+// Confirms a fixed entry; whileOpen runs as if the user took a while.
+class ScriptedDialog final : public DateDialog {
+public:
+    std::string confirmed = "2024/05/06 12:34:57";
+    std::function<void()> whileOpen;
+    bool shown = false;
+
+    void SetHeaderText(const std::string&) override {}
+    void SetFieldText(DateField, const std::string&) override {}
+    int ShowModal() override
+    {
+        shown = true;
+        if (whileOpen) {
+            whileOpen();
+        }
+        return kModalResultOk;
+    }
+    std::string DateTimeText() const override { return confirmed; }
+};
+
+class Recorder final : public UserNotifier {
+public:
+    std::vector<std::string> events;
+    void WarningSound() override { events.emplace_back("beep"); }
+    void ShowError(const std::string& message) override { events.push_back(message); }
+};
+
+struct EntryState {
+    std::string content;
+    off_t size = 0;
+    timespec atime{};
+    timespec mtime{};
+    mode_t mode = 0;
+
+    bool operator==(const EntryState& other) const
+    {
+        return content == other.content && size == other.size && atime.tv_sec == other.atime.tv_sec &&
+               atime.tv_nsec == other.atime.tv_nsec && mtime.tv_sec == other.mtime.tv_sec &&
+               mtime.tv_nsec == other.mtime.tv_nsec && mode == other.mode;
+    }
+};
+
+// Reads without moving the access time, which the snapshots compare.
+std::string ContentOf(const std::string& path)
+{
+    std::string content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOATIME | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return "<unreadable>";
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+// Every entry of a directory (links as links), with contents and times.
+std::map<std::string, EntryState> Snapshot(const std::string& directory)
+{
+    std::map<std::string, EntryState> entries;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = directory + "/" + name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            continue;
+        }
+        EntryState state;
+        state.size = status.st_size;
+        // Following a link reads it, and the kernel may note that in the
+        // link's own access time (relatime); no program can avoid that.
+        if (!S_ISLNK(status.st_mode)) {
+            state.atime = status.st_atim;
+        }
+        state.mtime = status.st_mtim;
+        state.mode = status.st_mode;
+        entries[name] = state;
+    }
+    ::closedir(dir);
+    for (auto& [name, state] : entries) {
+        if (S_ISREG(state.mode)) {
+            state.content = ContentOf(directory + "/" + name);
+        }
+    }
+    return entries;
+}
+
+time_t LocalEpoch(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return ::mktime(&local);
+}
+
+const time_t kOld = 1000000000;
+const time_t kConfirmed = LocalEpoch(2024, 5, 6, 12, 34, 56);  // the odd 57 drops to 56
+
+class FaultMatrix : public ::testing::Test {
+protected:
+    TempDir temp;
+    PosixPlatform platform;
+    ListBrowser browser;
+    ScriptedDialog dialog;
+    Recorder notifier;
+
+    FaultMatrix() { browser.directory = temp.Path(); }
+
+    std::string PathOf(const std::string& name) const { return temp.Path() + "/" + name; }
+
+    void AddFile(const std::string& name, bool listed = true)
+    {
+        temp.CreateFile(name, "contents of " + name);
+        SetOld(name);
+        if (listed) {
+            browser.names.push_back(name);
+        }
+    }
+
+    void SetOld(const std::string& name)
+    {
+        const timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ::utimensat(AT_FDCWD, PathOf(name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    // Runs the command and checks that exactly `changed` got the confirmed
+    // time and every other entry stayed exactly as it was.
+    // Names in `replaced` are swapped out by the case itself and not compared.
+    void RunAndExpect(const std::vector<std::string>& changed, const std::vector<std::string>& events,
+                      const std::vector<std::string>& replaced = {})
+    {
+        auto before = Snapshot(temp.Path());
+        RunChangeCommand(browser, dialog, platform, notifier);
+        const auto after = Snapshot(temp.Path());
+        EXPECT_EQ(notifier.events, events);
+        for (const std::string& name : changed) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_EQ(after.at(name).mtime.tv_sec, kConfirmed) << name;
+            EXPECT_EQ(after.at(name).mtime.tv_nsec, 0) << name;
+            // Only the modification time may differ.
+            EntryState expected = before.at(name);
+            expected.mtime = after.at(name).mtime;
+            EXPECT_TRUE(after.at(name) == expected) << name;
+            before.erase(name);
+        }
+        for (const auto& [name, state] : before) {
+            if (after.count(name) == 0 || std::find(replaced.begin(), replaced.end(), name) != replaced.end()) {
+                continue;
+            }
+            EXPECT_TRUE(after.at(name) == state) << "changed although not chosen: " << name;
+        }
+    }
+
+    std::string ReadOpenFailed(const std::string& name) const
+    {
+        return "読み込みファイル" + PathOf(name) + "がオープンできません。";
+    }
+    std::string WriteOpenFailed(const std::string& name) const
+    {
+        return "ﾌｧｲﾙ" + PathOf(name) + "がｵｰﾌﾟﾝできません。";
+    }
+};
+
+TEST_F(FaultMatrix, AwkwardNamesAreChangedByTheirExactBytes)
+{
+    const std::vector<std::string> names = {
+        "\x93\xfa\x95\x74.txt",  // Shift-JIS
+        "bad\xff\xfe utf8",      // not UTF-8 at all
+        "two\nlines",
+        " leading and trailing ",
+        "star*",
+        "question?",
+        "semi;colon",
+        "back\\slash",
+        std::string(255, 'x'),
+        "日本語.txt",
+    };
+    for (const auto& name : names) {
+        AddFile(name);
+    }
+    AddFile("not selected");
+    browser.SelectAll();
+    browser.selected.back() = false;
+    RunAndExpect(names, {});
+}
+
+TEST_F(FaultMatrix, FileGoneBeforeTheDateIsRead)
+{
+    AddFile("a");
+    browser.SelectAll();
+    ASSERT_EQ(::unlink(PathOf("a").c_str()), 0);
+    RunAndExpect({}, {ReadOpenFailed("a")});
+    EXPECT_FALSE(dialog.shown);
+}
+
+TEST_F(FaultMatrix, FileReplacedByADirectoryBeforeTheDateIsRead)
+{
+    AddFile("a");
+    browser.SelectAll();
+    ASSERT_EQ(::unlink(PathOf("a").c_str()), 0);
+    ASSERT_EQ(::mkdir(PathOf("a").c_str(), 0755), 0);
+    RunAndExpect({}, {ReadOpenFailed("a")});
+    EXPECT_FALSE(dialog.shown);
+}
+
+TEST_F(FaultMatrix, FilesGoneOrReplacedWhileTheDialogIsOpen)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> mischief;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& path) { ::unlink(path.c_str()); }},
+        {"renamed", [](const std::string& path) { ::rename(path.c_str(), (path + ".moved").c_str()); }},
+        {"replaced by a directory",
+         [](const std::string& path) {
+             ::unlink(path.c_str());
+             ::mkdir(path.c_str(), 0755);
+         }},
+        {"replaced by a FIFO",
+         [](const std::string& path) {
+             ::unlink(path.c_str());
+             ::mkfifo(path.c_str(), 0644);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"a", "c"}) {
+            ::unlink(PathOf(name).c_str());
+        }
+        ::rmdir(PathOf("b").c_str());
+        ::unlink(PathOf("b").c_str());
+        browser.names.clear();
+        notifier.events.clear();
+        AddFile("a");
+        AddFile("b");
+        AddFile("c");
+        browser.SelectAll();
+        dialog.whileOpen = [&] { c.mischief(PathOf("b")); };
+        RunAndExpect({"a"}, {"beep", WriteOpenFailed("b")}, {"b"});
+    }
+}
+
+TEST_F(FaultMatrix, AFileLockedByAnotherProcessStopsTheChange)
+{
+    AddFile("a");
+    AddFile("b");
+    AddFile("c");
+    browser.SelectAll();
+    const int holder = ::open(PathOf("b").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    RunAndExpect({"a"}, {"beep", WriteOpenFailed("b")});
+    ::close(holder);
+}
+
+TEST_F(FaultMatrix, AReadOnlyFileStopsTheChangeForAnUnprivilegedUser)
+{
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
+    AddFile("a");
+    AddFile("b");
+    AddFile("c");
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_EQ(::chown(PathOf(name).c_str(), ::geteuid() == 0 ? kNobodyId : ::geteuid(), -1), 0);
+    }
+    ASSERT_EQ(::chmod(PathOf("b").c_str(), 0444), 0);
+    browser.SelectAll();
+    const auto before = Snapshot(temp.Path());
+    EXPECT_TRUE(RunUnprivileged([&] {
+        Recorder recorder;
+        PosixPlatform unprivileged;
+        RunChangeCommand(browser, dialog, unprivileged, recorder);
+        return recorder.events == std::vector<std::string>{"beep", WriteOpenFailed("b")};
+    }));
+    const auto after = Snapshot(temp.Path());
+    EXPECT_EQ(after.at("a").mtime.tv_sec, kConfirmed);
+    EXPECT_TRUE(after.at("b") == before.at("b"));
+    EXPECT_TRUE(after.at("c") == before.at("c"));
+}
+
+TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file owned by another user";
+    }
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
+    AddFile("theirs");
+    ASSERT_EQ(::chmod(PathOf("theirs").c_str(), 0666), 0);  // writable by all, owned by root
+    browser.SelectAll();
+    const auto before = Snapshot(temp.Path());
+    EXPECT_TRUE(RunUnprivileged([&] {
+        Recorder recorder;
+        PosixPlatform unprivileged;
+        RunChangeCommand(browser, dialog, unprivileged, recorder);
+        return recorder.events == std::vector<std::string>{"日付がｾｯﾄできません。"};
+    }));
+    EXPECT_TRUE(Snapshot(temp.Path()).at("theirs") == before.at("theirs"));
+}
+
+TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
+{
+    // A private mount namespace keeps the read-only mount away from the machine.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", temp.Path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+            ::_exit(77);
+        }
+        AddFile("a");
+        AddFile("b");
+        if (::mount(nullptr, temp.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::_exit(77);
+        }
+        browser.SelectAll();
+        RunChangeCommand(browser, dialog, platform, notifier);
+        struct stat status {};
+        ::stat(PathOf("a").c_str(), &status);
+        const bool ok = notifier.events == std::vector<std::string>{"beep", WriteOpenFailed("a")} &&
+                        status.st_mtim.tv_sec == kOld;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "this machine does not allow a private mount namespace";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(FaultMatrix, SpecialFilesNeverOpenNorBlock)
+{
+    ASSERT_EQ(::mkfifo(PathOf("fifo.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", PathOf("device.txt").c_str()), 0);
+    const int unixSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    PathOf("socket.txt").copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(unixSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::symlink("missing", PathOf("dangling.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.txt", PathOf("loop.txt").c_str()), 0);
+
+    for (const char* name : {"fifo.txt", "device.txt", "socket.txt", "dangling.txt", "loop.txt"}) {
+        SCOPED_TRACE(name);
+        notifier.events.clear();
+        dialog.shown = false;
+        browser.names = {name};
+        browser.SelectAll();
+        RunAndExpect({}, {ReadOpenFailed(name)});  // alone: the date cannot even be read
+        EXPECT_FALSE(dialog.shown);
+
+        notifier.events.clear();
+        browser.names = {name, name};  // with another selection: the write open fails
+        browser.SelectAll();
+        RunAndExpect({}, {"beep", WriteOpenFailed(name)});
+    }
+    ::close(unixSocket);
+}
+
+TEST_F(FaultMatrix, ALinkChangesItsTargetNotItself)
+{
+    AddFile("target", false);
+    ASSERT_EQ(::symlink("target", PathOf("link").c_str()), 0);
+    SetOld("link");
+    browser.names = {"link"};
+    browser.SelectAll();
+    const auto before = Snapshot(temp.Path());
+    RunChangeCommand(browser, dialog, platform, notifier);
+    const auto after = Snapshot(temp.Path());
+    EXPECT_TRUE(notifier.events.empty());
+    EXPECT_EQ(after.at("target").mtime.tv_sec, kConfirmed);
+    EXPECT_TRUE(after.at("link") == before.at("link"));
+}
+
+TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
+{
+    std::string deep = temp.Path();
+    const std::string component(200, 'd');
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(AT_FDCWD, component.c_str(), 0755) == 0 || errno == EEXIST, true) << deep.size();
+        // Walk down relative to the current directory, which has no length limit.
+        ASSERT_EQ(::chdir(component.c_str()), 0);
+        deep += "/" + component;
+    }
+    {
+        std::ofstream("deep.txt") << "deep";
+    }
+    ASSERT_EQ(::chdir("/"), 0);
+    browser.directory = deep;
+    browser.names = {"deep.txt"};
+    browser.SelectAll();
+    RunChangeCommand(browser, dialog, platform, notifier);
+    EXPECT_EQ(notifier.events, std::vector<std::string>{"読み込みファイル" + deep + "/deep.txtがオープンできません。"});
+    EXPECT_FALSE(dialog.shown);
+}
+
+TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
+{
+    const std::string gone = temp.Path() + "/gone";
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    browser.directory = gone;
+    browser.names = {"a", "b"};
+    browser.SelectAll();
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    RunChangeCommand(browser, dialog, platform, notifier);
+    EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
+}
+
+TEST(HugeMasks, ThousandsOfPatternsAndLongTextsStillFilter)
+{
+    std::string manyPatterns;
+    for (int i = 0; i < 5000; ++i) {
+        manyPatterns += "*.ext" + std::to_string(i) + ";";
+    }
+    const FileMask many(manyPatterns);
+    EXPECT_TRUE(many.Matches("file.ext4999"));
+    EXPECT_FALSE(many.Matches("file.ext5000"));
+
+    const std::string longText(100000, 'a');
+    const FileMask longMask(longText);
+    EXPECT_TRUE(longMask.Matches(longText));
+    EXPECT_FALSE(longMask.Matches("a"));
+    const FileMask stars(std::string(100000, '*'));
+    EXPECT_TRUE(stars.Matches("anything"));
+}
+
+}  // namespace
