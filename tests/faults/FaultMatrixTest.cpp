@@ -441,6 +441,9 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
 {
     std::string deep = temp.Path();
     const std::string component(200, 'd');
+    char oldCwd[PATH_MAX];
+    ASSERT_NE(::getcwd(oldCwd, sizeof oldCwd), nullptr);
+    ASSERT_EQ(::chdir(temp.Path().c_str()), 0);
     while (deep.size() <= PATH_MAX) {
         ASSERT_EQ(::mkdirat(AT_FDCWD, component.c_str(), 0755) == 0 || errno == EEXIST, true) << deep.size();
         // Walk down relative to the current directory, which has no length limit.
@@ -450,7 +453,7 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
     {
         std::ofstream("deep.txt") << "deep";
     }
-    ASSERT_EQ(::chdir("/"), 0);
+    ASSERT_EQ(::chdir(oldCwd), 0);
     browser.directory = deep;
     browser.names = {"deep.txt"};
     browser.SelectAll();

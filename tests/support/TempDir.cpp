@@ -1,8 +1,11 @@
 #include "TempDir.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
-#include <filesystem>
 #include <stdexcept>
 
 TempDir::TempDir()
@@ -15,11 +18,38 @@ TempDir::TempDir()
     path_ = pattern;
 }
 
+namespace {
+
+// Removes a tree relative to directory handles, so that trees deeper than
+// PATH_MAX go too.
+void RemoveTree(int parentFd, const char* name)
+{
+    ::fchmodat(parentFd, name, 0700, 0);
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string child = entry->d_name;
+                if (child == "." || child == "..") {
+                    continue;
+                }
+                if (::unlinkat(fd, child.c_str(), 0) != 0) {
+                    RemoveTree(fd, child.c_str());
+                }
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
 TempDir::~TempDir()
 {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    RemoveTree(AT_FDCWD, path_.c_str());
 }
 
 std::string TempDir::CreateFile(const std::string& name, const std::string& content) const
