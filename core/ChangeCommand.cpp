@@ -109,6 +109,7 @@ void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& 
 
     std::string path;
     path.reserve(directory.size() + 256);
+    const ScopedDirectory inDirectory(platform, directory);
     for (const int index : browser.SelectedIndices()) {
         path.assign(directory);
         path.append(browser.EntryText(index));

@@ -27,4 +27,25 @@ public:
     virtual void FileClose(FileHandle handle) = 0;
     // Local date and time, with milliseconds.
     virtual DateTime Now() = 0;
+
+    // Brackets a run of opens of files in one directory (given with its
+    // trailing "/"), so that a platform may keep that directory open and
+    // reuse conversions in between. Nothing may be kept past LeaveDirectory.
+    virtual void EnterDirectory(const std::string& /*directory*/) {}
+    virtual void LeaveDirectory() {}
+};
+
+// Enters a directory for the life of a scope.
+class ScopedDirectory {
+public:
+    ScopedDirectory(Platform& platform, const std::string& directory) : platform_(platform)
+    {
+        platform_.EnterDirectory(directory);
+    }
+    ~ScopedDirectory() { platform_.LeaveDirectory(); }
+    ScopedDirectory(const ScopedDirectory&) = delete;
+    ScopedDirectory& operator=(const ScopedDirectory&) = delete;
+
+private:
+    Platform& platform_;
 };

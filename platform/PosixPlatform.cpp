@@ -9,10 +9,25 @@
 
 namespace {
 
-FileHandle OpenExclusive(const std::string& path, int accessMode)
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
+
+PosixPlatform::~PosixPlatform()
+{
+    LeaveDirectory();
+}
+
+FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode) const
 {
     // O_NONBLOCK: opening a FIFO or device must never hang the program.
-    const int fd = ::open(path.c_str(), accessMode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = -1;
+    if (directoryFd_ >= 0 && path.size() > directory_.size() && path.compare(0, directory_.size(), directory_) == 0 &&
+        path.find('/', directory_.size()) == std::string::npos) {
+        fd = ::openat(directoryFd_, path.c_str() + directory_.size(), accessMode | kOpenFlags);
+    } else {
+        fd = ::open(path.c_str(), accessMode | kOpenFlags);
+    }
     if (fd < 0) {
         return kInvalidFileHandle;
     }
@@ -25,6 +40,8 @@ FileHandle OpenExclusive(const std::string& path, int accessMode)
     }
     return fd;
 }
+
+namespace {
 
 DateTime FromLocalTm(const std::tm& local)
 {
@@ -73,6 +90,24 @@ int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
     if (!IsValidFileDate(date)) {
         return EINVAL;
     }
+    time_t seconds = 0;
+    if (!ToSystemTime(date, seconds)) {
+        return errno != 0 ? errno : EOVERFLOW;
+    }
+    // Access time left as it is; the kernel keeps no settable creation time.
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    if (::futimens(handle, times) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
+{
+    if (directoryFd_ >= 0 && date == convertedDate_) {
+        seconds = convertedSeconds_;
+        return true;
+    }
     const DateTime value = FileDateToDateTime(date);
     std::tm local{};
     local.tm_year = value.year - 1900;
@@ -83,16 +118,13 @@ int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
     local.tm_sec = value.second;
     local.tm_isdst = -1;
     errno = 0;
-    const time_t seconds = ::mktime(&local);
+    seconds = ::mktime(&local);
     if (seconds == static_cast<time_t>(-1) && errno != 0) {
-        return errno;
+        return false;
     }
-    // Access time left as it is; the kernel keeps no settable creation time.
-    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    if (::futimens(handle, times) != 0) {
-        return errno;
-    }
-    return 0;
+    convertedDate_ = date;
+    convertedSeconds_ = seconds;
+    return true;
 }
 
 void PosixPlatform::FileClose(FileHandle handle)
@@ -113,4 +145,24 @@ DateTime PosixPlatform::Now()
     }
     value.millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return value;
+}
+
+void PosixPlatform::EnterDirectory(const std::string& directory)
+{
+    LeaveDirectory();
+    // Without a handle, opens simply walk the full path as before.
+    directoryFd_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd_ >= 0) {
+        directory_ = directory;
+    }
+}
+
+void PosixPlatform::LeaveDirectory()
+{
+    if (directoryFd_ >= 0) {
+        ::close(directoryFd_);
+    }
+    directoryFd_ = -1;
+    directory_.clear();
+    convertedDate_ = kNoFileDate;
 }

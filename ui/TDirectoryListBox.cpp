@@ -2,12 +2,12 @@
 
 #include "DirectoryReader.h"
 #include "IndentDelegate.h"
-#include "NameOrder.h"
+#include "NameSorter.h"
 #include "TFileListBox.h"
 #include "UserNotifier.h"
 
 #include <QKeyEvent>
-#include <QStyle>
+#include <QIcon>
 
 #include <algorithm>
 #include <cstring>
@@ -46,11 +46,13 @@ void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 
 bool TDirectoryListBox::SetDirectory(const std::string& directory)
 {
-    if (!Fill(directory)) {
+    // One pass over the directory feeds both lists.
+    std::vector<std::string> files;
+    if (!Fill(directory, fileList_ != nullptr ? &files : nullptr)) {
         return false;
     }
     if (fileList_ != nullptr) {
-        fileList_->SetDirectory(directory_);
+        fileList_->SetDirectoryEntries(directory_, std::move(files));
     }
     emit DirectoryChanged(QByteArray(directory_.data(), qsizetype(directory_.size())));
     return true;
@@ -64,18 +66,20 @@ void TDirectoryListBox::SetShowHidden(bool show)
     }
 }
 
-bool TDirectoryListBox::Fill(const std::string& directory)
+bool TDirectoryListBox::Fill(const std::string& directory, std::vector<std::string>* files)
 {
-    DirectoryListing listing = ReadDirectory(directory, DirectoryContent::Directories);
+    DirectoryListing listing =
+        ReadDirectory(directory, files != nullptr ? DirectoryContent::Both : DirectoryContent::Directories);
     if (listing.error != 0) {
         notifier_.ShowError("ディレクトリ " + directory + " を読み込めません。\n" + std::strerror(listing.error));
         return false;
     }
     directory_ = directory;
-    std::sort(listing.directories.begin(), listing.directories.end(), NameLess);
+    SortNames(listing.directories);
 
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    // Our own folder pictures: the style's would search the icon theme on disk.
+    static const QIcon openIcon(QStringLiteral(":/glyphs/folder-open.svg"));
+    static const QIcon closedIcon(QStringLiteral(":/glyphs/folder-closed.svg"));
     const QSize itemSize(0, kItemHeight);
     auto addItem = [&](const std::string& text, const std::string& path, int indent, const QIcon& icon) {
         auto* item = new QListWidgetItem(icon, Decoded(text), this);
@@ -108,6 +112,9 @@ bool TDirectoryListBox::Fill(const std::string& directory)
     }
     setCurrentItem(current);
     setUpdatesEnabled(true);
+    if (files != nullptr) {
+        *files = std::move(listing.files);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include <string>
+#include <vector>
 
 class TFileListBox;
 class UserNotifier;
@@ -38,7 +39,8 @@ protected:
 
 private:
     void OpenItem(QListWidgetItem* item);
-    bool Fill(const std::string& directory);
+    // Reads the directory and lists it; its plain files go to *files when asked for.
+    bool Fill(const std::string& directory, std::vector<std::string>* files = nullptr);
 
     UserNotifier& notifier_;
     TFileListBox* fileList_ = nullptr;

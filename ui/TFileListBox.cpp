@@ -3,7 +3,7 @@
 #include "DirectoryReader.h"
 #include "FileListModel.h"
 #include "FileMask.h"
-#include "NameOrder.h"
+#include "NameSorter.h"
 
 #include <QItemSelectionModel>
 
@@ -33,20 +33,29 @@ void TFileListBox::SetMask(const std::string& mask)
     Update();
 }
 
+void TFileListBox::SetDirectoryEntries(const std::string& directory, std::vector<std::string> names)
+{
+    directory_ = directory;
+    Show(std::move(names));
+}
+
 void TFileListBox::Update()
 {
     std::vector<std::string> names;
     if (!directory_.empty()) {
-        const FileMask mask(mask_);
-        DirectoryListing listing = ReadDirectory(directory_, DirectoryContent::Files);
-        names.reserve(listing.files.size());
-        for (auto& name : listing.files) {
-            if (name[0] != '.' && mask.Matches(name)) {
-                names.push_back(std::move(name));
-            }
-        }
-        std::sort(names.begin(), names.end(), NameLess);
+        names = std::move(ReadDirectory(directory_, DirectoryContent::Files).files);
     }
+    Show(std::move(names));
+}
+
+void TFileListBox::Show(std::vector<std::string> names)
+{
+    // Hidden files and names outside the mask go; the rest is sorted in place.
+    const FileMask mask(mask_);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&mask](const std::string& name) { return name[0] == '.' || !mask.Matches(name); }),
+                names.end());
+    SortNames(names);
     model_->SetNames(std::move(names));
 }
 

@@ -22,6 +22,10 @@ public:
     // Reads the entries again only when the mask differs from the current one.
     void SetMask(const std::string& mask);
 
+    // Shows the given names of the new directory's plain files, as just
+    // read by the caller, keeping the mask: saves reading it twice.
+    void SetDirectoryEntries(const std::string& directory, std::vector<std::string> names);
+
     // Reads the directory again.
     void Update();
 
@@ -38,6 +42,7 @@ private:
         int bottom;
     };
     std::vector<RowRange> SelectedRanges() const;
+    void Show(std::vector<std::string> names);
 
     FileListModel* model_;
     std::string directory_;

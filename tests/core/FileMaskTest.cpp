@@ -1,5 +1,6 @@
 #include "FileMask.h"
 #include "NameOrder.h"
+#include "NameSorter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,23 @@ TEST(NameOrder, SortsWithoutRegardToAsciiCase)
     std::vector<std::string> names = {"b.txt", "A.txt", "a.txt", "C", "_x", "10", "9", "日本", "B.txt"};
     std::sort(names.begin(), names.end(), NameLess);
     const std::vector<std::string> expected = {"10", "9", "_x", "A.txt", "a.txt", "B.txt", "b.txt", "C", "日本"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(NameSorter, AgreesWithNameLess)
+{
+    std::vector<std::string> names;
+    const char alphabet[] = {'a', 'B', 'b', 'A', '_', '0', '\xe6', '.'};
+    for (int i = 0; i < 4096; ++i) {
+        std::string name;
+        for (int n = i; n > 0; n /= 8) {
+            name.push_back(alphabet[n % 8]);
+        }
+        names.push_back(name);
+    }
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(), NameLess);
+    SortNames(names);
     EXPECT_EQ(names, expected);
 }
 

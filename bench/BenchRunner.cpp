@@ -1,0 +1,330 @@
+// Measures the program against standard tools, side by side in one run:
+// each row alternates ours and the reference, several rounds, and compares
+// medians. Prints a Markdown table. Data is generated in a temporary
+// directory and removed afterwards.
+//
+//   usage: bench_runner [ROUNDS]   (needs an X display for the start-up rows)
+#include "ChangeCommand.h"
+#include "DateDialog.h"
+#include "FileBrowser.h"
+#include "PosixPlatform.h"
+#include "TFileListBox.h"
+#include "UserNotifier.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs a command with its output discarded; returns wall milliseconds.
+double TimeProcess(const std::vector<std::string>& args, const std::string& directory, std::string* output = nullptr)
+{
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr) {
+        if (::pipe(pipeFds) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    std::vector<char*> argv;
+    for (const auto& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror(argv[0]);
+        std::exit(1);
+    }
+    if (output != nullptr) {
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+            output->append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(pipeFds[0]);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const double elapsed = MillisecondsSince(start);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+std::string MakeTempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fdc-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+// count files named like "file-000123.ext"; a quarter .txt, a quarter .doc, half .dat.
+std::vector<std::string> MakeFiles(const std::string& directory, int count)
+{
+    static const char* kExtensions[] = {".txt", ".dat", ".doc", ".dat"};
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    char name[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "file-%06d%s", (i * 7919) % count, kExtensions[i % 4]);
+        const int fd = ::open((directory + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+        ::close(fd);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+class AllSelected final : public FileBrowser {
+public:
+    AllSelected(std::string directory, std::vector<std::string> names)
+        : directory_(std::move(directory)), names_(std::move(names))
+    {
+    }
+    std::string Directory() const override { return directory_; }
+    int EntryCount() const override { return static_cast<int>(names_.size()); }
+    std::string EntryText(int index) const override { return names_[static_cast<std::size_t>(index)]; }
+    bool IsSelected(int) const override { return true; }
+    int SelectedCount() const override { return EntryCount(); }
+
+private:
+    std::string directory_;
+    std::vector<std::string> names_;
+};
+
+class ConfirmingDialog final : public DateDialog {
+public:
+    void SetHeaderText(const std::string&) override {}
+    void SetFieldText(DateField, const std::string&) override {}
+    int ShowModal() override { return kModalResultOk; }
+    std::string DateTimeText() const override { return "2024/05/06 12:34:56"; }
+};
+
+class FailOnMessage final : public UserNotifier {
+public:
+    void WarningSound() override {}
+    void ShowError(const std::string& message) override
+    {
+        std::fprintf(stderr, "unexpected message: %s\n", message.c_str());
+        std::exit(1);
+    }
+};
+
+struct Row {
+    std::string what;
+    double ours;
+    std::string reference;
+    double theirs;
+    std::string unit;
+    std::string target;
+    bool met;
+};
+
+void PrintTable(const std::vector<Row>& rows)
+{
+    std::printf("| What | Ours | Reference (same run) | Ratio | Target | Met |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Row& row : rows) {
+        std::printf("| %s | %.1f %s | %s: %.1f %s | %.2f | %s | %s |\n", row.what.c_str(), row.ours, row.unit.c_str(),
+                    row.reference.c_str(), row.theirs, row.unit.c_str(), row.theirs > 0 ? row.ours / row.theirs : 0.0,
+                    row.target.c_str(), row.met ? "yes" : "**no**");
+    }
+}
+
+struct StartUp {
+    double milliseconds;
+    double mebibytes;
+};
+
+StartUp TimeStartUp(const std::string& program, const std::string& directory)
+{
+    std::string output;
+    TimeProcess({FDC_MAP_TIMER, directory, program}, directory, &output);
+    long long microseconds = 0;
+    long kibibytes = 0;
+    if (std::sscanf(output.c_str(), "%lld %ld", &microseconds, &kibibytes) != 2) {
+        std::fprintf(stderr, "map timer said: %s\n", output.c_str());
+        std::exit(1);
+    }
+    return {static_cast<double>(microseconds) / 1000.0, static_cast<double>(kibibytes) / 1024.0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool haveDisplay = std::getenv("DISPLAY") != nullptr;
+    // The runner itself never shows a window; the programs it starts do.
+    int qtArgc = 3;
+    char platformFlag[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platformFlag, offscreen, nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    std::vector<Row> rows;
+    const std::string big = MakeTempDir();
+    const std::string few = MakeTempDir();
+    const std::string touched = MakeTempDir();
+    std::fprintf(stderr, "generating 100,000 + 100 + 10,000 files...\n");
+    MakeFiles(big, 100000);
+    MakeFiles(few, 100);
+    const std::vector<std::string> changeNames = MakeFiles(touched, 10000);
+
+    // Listing: read, filter, sort, model ready.
+    double listEverything = 0;
+    for (const char* mask : {"*.*", "*.txt;*.doc"}) {
+        std::vector<double> ours, raw, sorted;
+        for (int round = 0; round < rounds; ++round) {
+            TFileListBox list;
+            list.SetMask(mask);
+            auto start = Clock::now();
+            list.SetDirectory(big);
+            ours.push_back(MillisecondsSince(start));
+            if (list.Count() != (std::string(mask) == "*.*" ? 100000 : 50000)) {
+                std::fprintf(stderr, "listed %d files\n", list.Count());
+                return 1;
+            }
+            raw.push_back(TimeProcess({"ls", "-1", "-f", big}, big));
+            sorted.push_back(TimeProcess({"ls", "-1", big}, big));
+        }
+        const double o = Median(ours), r = Median(raw), s = Median(sorted);
+        if (std::string(mask) == "*.*") {
+            listEverything = o;
+        }
+        rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 -f", r, "ms",
+                        "≤ 2× ls -1 -f", o <= 2 * r});
+        rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 (sorted)", s, "ms",
+                        "< ls -1", o < s});
+    }
+
+    // The change loop with the real POSIX layer over 10,000 selected files.
+    {
+        std::vector<double> ours, theirs;
+        PosixPlatform platform;
+        ConfirmingDialog dialog;
+        FailOnMessage notifier;
+        const AllSelected browser(touched, changeNames);
+        std::vector<std::string> touchArgs = {"touch", "-m", "-d", "2024-05-06 12:34:56"};
+        touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
+        for (int round = 0; round < rounds; ++round) {
+            auto start = Clock::now();
+            RunChangeCommand(browser, dialog, platform, notifier);
+            ours.push_back(MillisecondsSince(start));
+            theirs.push_back(TimeProcess(touchArgs, touched));
+        }
+        const double o = Median(ours), t = Median(theirs);
+        rows.push_back({"Change the date of 10,000 files", o, "touch -m -d", t, "ms", "≤ 1.2× touch", o <= 1.2 * t});
+    }
+
+    // The selection walk stays linear: every other entry selected, 50,000 vs 100,000 entries.
+    {
+        TFileListBox list;
+        list.SetDirectory(big);
+        auto walk = [&](int entries) {
+            QItemSelection selection;
+            for (int row = 0; row < entries; row += 2) {
+                const QModelIndex index = list.model()->index(row, 0);
+                selection.select(index, index);
+            }
+            list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            std::vector<double> times;
+            for (int round = 0; round < rounds; ++round) {
+                auto start = Clock::now();
+                const int count = list.SelectedCount();
+                const std::vector<int> indices = list.SelectedIndices();
+                times.push_back(MillisecondsSince(start));
+                if (count != entries / 2 || static_cast<int>(indices.size()) != count) {
+                    std::fprintf(stderr, "selection walk miscounted\n");
+                    std::exit(1);
+                }
+            }
+            return Median(times);
+        };
+        const double half = walk(50000), full = walk(100000);
+        rows.push_back({"Selection walk, every other of 100,000 (scale check)", full, "same walk, 50,000", half, "ms",
+                        "ratio near 2", full / half < 3.0});
+    }
+
+    if (haveDisplay) {
+        std::vector<double> oursFew, minimalFew, oursBig, minimalBig, oursMemory, minimalMemory;
+        for (int round = 0; round < rounds; ++round) {
+            oursFew.push_back(TimeStartUp(FDC_PROGRAM, few).milliseconds);
+            minimalFew.push_back(TimeStartUp(FDC_MINIMAL_QT, few).milliseconds);
+            const StartUp ours = TimeStartUp(FDC_PROGRAM, big);
+            const StartUp minimal = TimeStartUp(FDC_MINIMAL_QT, big);
+            oursBig.push_back(ours.milliseconds);
+            minimalBig.push_back(minimal.milliseconds);
+            oursMemory.push_back(ours.mebibytes);
+            minimalMemory.push_back(minimal.mebibytes);
+        }
+        const double of = Median(oursFew), mf = Median(minimalFew);
+        rows.push_back({"Start-up to mapped window, 100 files", of, "minimal Qt window", mf, "ms", "≤ 1.3×",
+                        of <= 1.3 * mf});
+        const double ob = Median(oursBig), mb = Median(minimalBig);
+        rows.push_back({"Start-up to mapped window, 100,000 files", ob, "minimal Qt window", mb, "ms",
+                        "≤ 1.3× + list time", ob <= 1.3 * mb + listEverything});
+        const double om = Median(oursMemory), mm = Median(minimalMemory);
+        rows.push_back({"Peak RSS, 100,000 files listed", om, "minimal Qt window", mm, "MiB", "≤ +20 MiB",
+                        om <= mm + 20});
+    } else {
+        std::fprintf(stderr, "no DISPLAY: start-up and memory rows skipped\n");
+    }
+
+    for (const std::string& directory : {big, few, touched}) {
+        TimeProcess({"rm", "-rf", directory}, "/");
+    }
+    PrintTable(rows);
+    const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.met; });
+    return allMet ? 0 : 3;
+}

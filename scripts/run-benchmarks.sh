@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the program and runs the benchmarks under Xvfb, printing a Markdown
+# table of our figures against the standard tools, measured side by side.
+#   usage: run-benchmarks.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset dev
+cmake --build --preset dev
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
+xvfb-run -a -s "-screen 0 1024x768x24" build/dev/bench/bench_runner "${1:-5}"
