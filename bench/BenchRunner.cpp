@@ -186,10 +186,14 @@ struct StartUp {
     double mebibytes;
 };
 
-StartUp TimeStartUp(const std::string& program, const std::string& directory)
+StartUp TimeStartUp(const std::string& program, const std::string& directory, const char* argument = nullptr)
 {
     std::string output;
-    TimeProcess({FDC_MAP_TIMER, directory, program}, directory, &output);
+    std::vector<std::string> args = {FDC_MAP_TIMER, directory, program};
+    if (argument != nullptr) {
+        args.emplace_back(argument);
+    }
+    TimeProcess(args, directory, &output);
     long long microseconds = 0;
     long kibibytes = 0;
     if (std::sscanf(output.c_str(), "%lld %ld", &microseconds, &kibibytes) != 2) {
@@ -203,7 +207,7 @@ StartUp TimeStartUp(const std::string& program, const std::string& directory)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const bool haveDisplay = std::getenv("DISPLAY") != nullptr;
     // The runner itself never shows a window; the programs it starts do.
     int qtArgc = 3;
@@ -297,10 +301,11 @@ int main(int argc, char** argv)
     }
 
     if (haveDisplay) {
-        std::vector<double> oursFew, minimalFew, oursBig, minimalBig, oursMemory, minimalMemory;
+        std::vector<double> oursFew, minimalFew, textFew, oursBig, minimalBig, oursMemory, minimalMemory;
         for (int round = 0; round < rounds; ++round) {
             oursFew.push_back(TimeStartUp(FDC_PROGRAM, few).milliseconds);
             minimalFew.push_back(TimeStartUp(FDC_MINIMAL_QT, few).milliseconds);
+            textFew.push_back(TimeStartUp(FDC_MINIMAL_QT, few, "--text").milliseconds);
             const StartUp ours = TimeStartUp(FDC_PROGRAM, big);
             const StartUp minimal = TimeStartUp(FDC_MINIMAL_QT, big);
             oursBig.push_back(ours.milliseconds);
@@ -311,6 +316,9 @@ int main(int argc, char** argv)
         const double of = Median(oursFew), mf = Median(minimalFew);
         rows.push_back({"Start-up to mapped window, 100 files", of, "minimal Qt window", mf, "ms", "≤ 1.3×",
                         of <= 1.3 * mf});
+        const double tf = Median(textFew);
+        rows.push_back({"Start-up to mapped window, 100 files", of, "minimal Qt window with one Japanese line", tf,
+                        "ms", "(for reference)", true});
         const double ob = Median(oursBig), mb = Median(minimalBig);
         rows.push_back({"Start-up to mapped window, 100,000 files", ob, "minimal Qt window", mb, "ms",
                         "≤ 1.3× + list time", ob <= 1.3 * mb + listEverything});

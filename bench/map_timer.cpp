@@ -46,8 +46,9 @@ int main(int argc, char** argv)
         }
     }
     const auto mapped = std::chrono::steady_clock::now();
-    // Let the first paint settle before reading the peak memory.
-    usleep(300000);
+    // Let the first paint and any listing that follows it finish before
+    // reading the peak memory.
+    usleep(1000000);
     kill(child, SIGTERM);
     int status = 0;
     rusage usage{};

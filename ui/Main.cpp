@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
@@ -112,9 +113,6 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
-    if (!DirectoryListBox1->SetDirectory(StartDirectory())) {
-        DirectoryListBox1->SetDirectory("/");
-    }
 
     setTabOrder(DriveComboBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, Edit1);
@@ -191,6 +189,27 @@ void TMainForm::Edit1KeyDown(int key, Qt::KeyboardModifiers /*shift*/)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         FileListBox1->SetMask(Edit1->text().toStdString());
+    }
+}
+
+void TMainForm::ListStartDirectory()
+{
+    if (startListed_) {
+        return;
+    }
+    startListed_ = true;
+    if (!DirectoryListBox1->SetDirectory(StartDirectory())) {
+        DirectoryListBox1->SetDirectory("/");
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The start folder is read once the window is on screen, so that a huge
+    // or slow folder never keeps the window from appearing.
+    if (!startListed_) {
+        QTimer::singleShot(0, this, &TMainForm::ListStartDirectory);
     }
 }
 

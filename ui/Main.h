@@ -41,6 +41,10 @@ public:
 
     std::string GetSelectFileName() const;
 
+    // Lists the process's current directory (the root when it is gone).
+    // Runs once, right after the window is first shown.
+    void ListStartDirectory();
+
     // What the change command reads.
     std::string Directory() const override;
     int EntryCount() const override;
@@ -56,12 +60,14 @@ public slots:
     void Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     UserNotifier& notifier_;
     Platform& platform_;
+    bool startListed_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -123,6 +123,7 @@ private slots:
         DateSetForm = new TDateSetForm(notifier, platform, MainForm);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
     }
 
     void cleanup()
