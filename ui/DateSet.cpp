@@ -2,6 +2,7 @@
 
 #include "EntryCheck.h"
 #include "Platform.h"
+#include "TBitBtn.h"
 #include "TPanel.h"
 #include "UiFonts.h"
 #include "UserNotifier.h"
@@ -10,7 +11,6 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,16 +42,6 @@ QLabel* MakeUnitLabel(const char* name, const char* text, int left, int top, QWi
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(SystemFont());
     return label;
-}
-
-QPushButton* MakeButton(const char* name, const char* caption, const char* glyph, const QRect& geometry,
-                        QWidget* parent)
-{
-    auto* button = new QPushButton(QIcon(QString::fromLatin1(glyph)), QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setIconSize(QSize(18, 18));
-    return button;
 }
 
 }  // namespace
@@ -98,9 +88,9 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
     DateTimeLabel->setGeometry(16, 128, 76, 12);
     DateTimeLabel->setVisible(false);
 
-    OkBitBtn = MakeButton("OkBitBtn", "OK", ":/glyphs/ok.svg", {32, 114, 75, 25}, this);
+    OkBitBtn = new TBitBtn("OkBitBtn", "OK", ":/glyphs/ok.svg", 18, {32, 114, 75, 25}, this);
     OkBitBtn->setDefault(true);
-    BitBtn2 = MakeButton("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", {144, 114, 75, 25}, this);
+    BitBtn2 = new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", 18, {144, 114, 75, 25}, this);
     connect(OkBitBtn, &QPushButton::clicked, this, &TDateSetForm::OkBitBtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TDateSetForm::reject);
 

@@ -2,6 +2,7 @@
 
 #include "ChangeCommand.h"
 #include "DateSet.h"
+#include "TBitBtn.h"
 #include "TDirectoryListBox.h"
 #include "TDriveComboBox.h"
 #include "TFileListBox.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,19 +43,6 @@ std::string StartDirectory()
     }
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
-}
-
-QPushButton* MakeButton(const char* name, const char* caption, const char* glyph, const QRect& geometry,
-                        QWidget* parent)
-{
-    auto* button = new QPushButton(QIcon(QString::fromLatin1(glyph)), QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFont(SystemFont());
-    button->setIconSize(QSize(16, 16));
-    // Enter on a focused button presses it, as Space does.
-    button->setAutoDefault(true);
-    return button;
 }
 
 QLabel* MakeLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
@@ -106,8 +93,8 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     FileListBox1->setFrameShape(QFrame::NoFrame);
 
     Panel4 = new TPanel(QStringLiteral("Panel4"), TPanel::Bevel::Raised, this);
-    ChangeBitBtn = MakeButton("ChangeBitBtn", "変更", ":/glyphs/change.svg", {224, 8, 97, 33}, Panel4);
-    BitBtn1 = MakeButton("BitBtn1", "閉じる", ":/glyphs/close.svg", {352, 8, 89, 33}, Panel4);
+    ChangeBitBtn = new TBitBtn("ChangeBitBtn", "変更", ":/glyphs/change.svg", 16, {224, 8, 97, 33}, Panel4);
+    BitBtn1 = new TBitBtn("BitBtn1", "閉じる", ":/glyphs/close.svg", 16, {352, 8, 89, 33}, Panel4);
     connect(ChangeBitBtn, &QPushButton::clicked, this, &TMainForm::ChangeBitBtnClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
 

@@ -10,6 +10,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,26 @@ constexpr int kPathRole = Qt::UserRole + 2;
 QString Decoded(const std::string& bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Why a directory could not be read, in the program's language.
+std::string Reason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "アクセスが拒否されました。";
+    case ENOENT:
+        return "ディレクトリが見つかりません。";
+    case ENOTDIR:
+        return "ディレクトリではありません。";
+    case ENAMETOOLONG:
+        return "パスが長すぎます。";
+    case EIO:
+        return "入出力エラーが発生しました。";
+    default:
+        return std::strerror(error);
+    }
 }
 
 std::string Child(const std::string& directory, const std::string& name)
@@ -71,7 +92,7 @@ bool TDirectoryListBox::Fill(const std::string& directory, std::vector<std::stri
     DirectoryListing listing =
         ReadDirectory(directory, files != nullptr ? DirectoryContent::Both : DirectoryContent::Directories);
     if (listing.error != 0) {
-        notifier_.ShowError("ディレクトリ " + directory + " を読み込めません。\n" + std::strerror(listing.error));
+        notifier_.ShowError("ディレクトリ " + directory + " を読み込めません。\n" + Reason(listing.error));
         return false;
     }
     directory_ = directory;
