@@ -1,5 +1,7 @@
 #include "FileListModel.h"
 
+#include "DisplayName.h"
+
 #include <QSize>
 
 FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -24,9 +26,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-        // Bytes that are not UTF-8 (an old Shift-JIS archive, say) show as U+FFFD.
-        const std::string& name = names_[static_cast<std::size_t>(index.row())];
-        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+        return DisplayName(names_[static_cast<std::size_t>(index.row())]);
     }
     case Qt::SizeHintRole:
         return QSize(0, kItemHeight);

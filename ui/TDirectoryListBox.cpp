@@ -1,6 +1,7 @@
 #include "TDirectoryListBox.h"
 
 #include "DirectoryReader.h"
+#include "DisplayName.h"
 #include "IndentDelegate.h"
 #include "NameSorter.h"
 #include "TFileListBox.h"
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 2;
-
-QString Decoded(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
 
 // Why a directory could not be read, in the program's language.
 std::string Reason(int error)
@@ -103,7 +99,7 @@ bool TDirectoryListBox::Fill(const std::string& directory, std::vector<std::stri
     static const QIcon closedIcon(QStringLiteral(":/glyphs/folder-closed.svg"));
     const QSize itemSize(0, kItemHeight);
     auto addItem = [&](const std::string& text, const std::string& path, int indent, const QIcon& icon) {
-        auto* item = new QListWidgetItem(icon, Decoded(text), this);
+        auto* item = new QListWidgetItem(icon, DisplayName(text), this);
         item->setData(kPathRole, QByteArray(path.data(), qsizetype(path.size())));
         item->setData(IndentDelegate::kIndentRole, indent);
         item->setSizeHint(itemSize);

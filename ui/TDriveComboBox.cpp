@@ -1,5 +1,6 @@
 #include "TDriveComboBox.h"
 
+#include "DisplayName.h"
 #include "MountTable.h"
 #include "TDirectoryListBox.h"
 
@@ -7,11 +8,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-QString Decoded(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
 
 bool Holds(const std::string& volume, const std::string& directory)
 {
@@ -50,9 +46,9 @@ void TDriveComboBox::ReadVolumes()
         if (volume.path == "/") {
             name = QStringLiteral("ルート");
         } else {
-            name = Decoded(volume.path.substr(volume.path.rfind('/') + 1));
+            name = DisplayName(volume.path.substr(volume.path.rfind('/') + 1));
         }
-        addItem(QStringLiteral("%1 (%2)").arg(name, Decoded(volume.path)));
+        addItem(QStringLiteral("%1 (%2)").arg(name, DisplayName(volume.path)));
         paths_.push_back(volume.path);
     }
     if (paths_.empty()) {

@@ -109,6 +109,7 @@ private slots:
             MakeFile(PathOf(name));
         }
         MakeFile(PathOf(kShiftJisName));
+        MakeFile(PathOf("zz\nnewline"));
         QCOMPARE(::mkdir(PathOf("sub").c_str(), 0755), 0);
         QCOMPARE(::mkdir(PathOf(".secret").c_str(), 0755), 0);
         MakeFile(PathOf("sub/inner.txt"));
@@ -146,9 +147,12 @@ private slots:
         // Sorted without regard to case; no hidden files, directories, FIFOs
         // or dangling links; the name without a dot and the link to a file are in.
         const std::vector<std::string> expected = {"alpha.txt", "Beta.doc", "gamma.TXT", "link.txt", "readme",
-                                                   kShiftJisName};
+                                                   "zz\nnewline", kShiftJisName};
         QCOMPARE(Listed(MainForm->FileListBox1), expected);
-        const QString shown = MainForm->FileListBox1->model()->index(5, 0).data().toString();
+        // Shown on one line, undecodable bytes marked; the names themselves stay raw.
+        const QAbstractItemModel* model = MainForm->FileListBox1->model();
+        QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("zz\uFFFDnewline"));
+        const QString shown = model->index(6, 0).data().toString();
         QVERIFY2(shown.contains(QChar(0xFFFD)), qPrintable(shown));
     }
 
@@ -183,7 +187,7 @@ private slots:
         QFETCH(QString, mask);
         QFETCH(QStringList, expected);
         MainForm->Edit1->setText(mask);
-        QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(6));  // no effect before Enter
+        QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));  // no effect before Enter
         TypeMask(mask);
         std::vector<std::string> names;
         for (const QString& name : expected) {
@@ -241,7 +245,7 @@ private slots:
         QCOMPARE(notifier.events.size(), std::size_t(1));
         QVERIFY(notifier.events[0].find(PathOf(".secret")) != std::string::npos);
         QCOMPARE(MainForm->Directory(), dir);
-        QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(6));
+        QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
     }
 
     void driveComboFollowsTheDirectory()

@@ -1,0 +1,12 @@
+#include "DisplayName.h"
+
+QString DisplayName(const std::string& bytes)
+{
+    QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return text;
+}
