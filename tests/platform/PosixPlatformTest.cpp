@@ -200,6 +200,44 @@ TEST_F(PosixPlatformTest, NamesAreOpenedByTheirExactBytes)
     EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 1714966496);
 }
 
+int OpenDescriptorCount()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(PosixPlatformTest, FilesOfAnEnteredDirectoryOpenAsUsualAndNothingLeaks)
+{
+    const std::string inside = dir.CreateFile("inside.txt");
+    const std::string sub = dir.Path() + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    const std::string deeper = sub + "/deeper.txt";
+    std::ofstream(deeper) << "x";
+    const int before = OpenDescriptorCount();
+    {
+        const ScopedDirectory entered(platform, dir.Path() + "/");
+        for (const std::string& path : {inside, deeper}) {
+            const FileHandle handle = platform.OpenForReadingAndWriting(path);
+            ASSERT_GE(handle, 0) << path;
+            EXPECT_EQ(platform.FileSetDate(handle, kWinterDate), 0);
+            EXPECT_EQ(platform.FileSetDate(handle, kSummerDate), 0);  // a new date is converted anew
+            EXPECT_EQ(platform.FileGetDate(handle), kSummerDate);
+            platform.FileClose(handle);
+        }
+        EXPECT_EQ(platform.OpenForReading(dir.Path() + "/missing"), kInvalidFileHandle);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    platform.EnterDirectory("/no/such/directory/");
+    const FileHandle handle = platform.OpenForReading(inside);  // falls back to the full path
+    EXPECT_GE(handle, 0);
+    platform.FileClose(handle);
+    platform.LeaveDirectory();
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
 TEST_F(PosixPlatformTest, NowIsTheLocalClock)
 {
     ScopedTimeZone zone("Asia/Tokyo");
