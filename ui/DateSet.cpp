@@ -3,6 +3,7 @@
 #include "EntryCheck.h"
 #include "Platform.h"
 #include "TBitBtn.h"
+#include "TLabel.h"
 #include "TPanel.h"
 #include "UiFonts.h"
 #include "UserNotifier.h"
@@ -34,16 +35,6 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
     return edit;
 }
 
-QLabel* MakeUnitLabel(const char* name, const char* text, int left, int top, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(left, top, 16, 18);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(SystemFont());
-    return label;
-}
-
 }  // namespace
 
 TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
@@ -71,17 +62,17 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
     Panel2 = new TPanel(QStringLiteral("Panel2"), TPanel::Bevel::Lowered, this);
     Panel2->setGeometry(0, 26, kClientWidth, 81);
     EditY = MakeEdit("EditY", "EditY", {24, 7, 41, 26}, Panel2);
-    Label2 = MakeUnitLabel("Label2", "年", 72, 15, Panel2);
+    Label2 = new TLabel("Label2", "年", {72, 15, 16, 18}, Panel2);
     EditM = MakeEdit("EditM", "EditM", {104, 7, 30, 26}, Panel2);
-    Label3 = MakeUnitLabel("Label3", "月", 144, 15, Panel2);
+    Label3 = new TLabel("Label3", "月", {144, 15, 16, 18}, Panel2);
     EditD = MakeEdit("EditD", "EditD", {176, 7, 30, 26}, Panel2);
-    Label4 = MakeUnitLabel("Label4", "日", 216, 15, Panel2);
+    Label4 = new TLabel("Label4", "日", {216, 15, 16, 18}, Panel2);
     EditH = MakeEdit("EditH", "Edit1", {32, 39, 30, 26}, Panel2);
-    Label5 = MakeUnitLabel("Label5", "時", 72, 47, Panel2);
+    Label5 = new TLabel("Label5", "時", {72, 47, 16, 18}, Panel2);
     EditF = MakeEdit("EditF", "Edit1", {104, 39, 30, 26}, Panel2);
-    Label6 = MakeUnitLabel("Label6", "分", 144, 47, Panel2);
+    Label6 = new TLabel("Label6", "分", {144, 47, 16, 18}, Panel2);
     EditS = MakeEdit("EditS", "Edit1", {176, 39, 30, 26}, Panel2);
-    Label7 = MakeUnitLabel("Label7", "秒", 216, 47, Panel2);
+    Label7 = new TLabel("Label7", "秒", {216, 47, 16, 18}, Panel2);
 
     DateTimeLabel = new QLabel(QStringLiteral("DateTimeLabel"), this);
     DateTimeLabel->setObjectName(QStringLiteral("DateTimeLabel"));

@@ -3,6 +3,7 @@
 #include "ChangeCommand.h"
 #include "DateSet.h"
 #include "TBitBtn.h"
+#include "TLabel.h"
 #include "TDirectoryListBox.h"
 #include "TDriveComboBox.h"
 #include "TFileListBox.h"
@@ -45,16 +46,6 @@ std::string StartDirectory()
     return buffer;
 }
 
-QLabel* MakeLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(SystemFont());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 }  // namespace
 
 TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
@@ -68,7 +59,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     resize(kClientWidth, kClientHeight);
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
-    Label2 = MakeLabel("Label2", "日付を変更したいﾌｧｲﾙを選択して変更ﾎﾞﾀﾝを押してください。", {14, 8, 452, 18}, Panel1);
+    Label2 = new TLabel("Label2", "日付を変更したいﾌｧｲﾙを選択して変更ﾎﾞﾀﾝを押してください。", {14, 8, 452, 18}, Panel1);
 
     Panel2 = new TPanel(QStringLiteral("Panel2"), TPanel::Bevel::Raised, this);
     DriveComboBox1 = new TDriveComboBox(Panel2);
@@ -79,7 +70,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(16, 40, 183, 241);
     DirectoryListBox1->setFont(SystemFont());
-    Label1 = MakeLabel("Label1", "表示したいﾌｧｲﾙの種類:", {16, 304, 168, 18}, Panel2);
+    Label1 = new TLabel("Label1", "表示したいﾌｧｲﾙの種類:", {16, 304, 168, 18}, Panel2);
     Edit1 = new QLineEdit(QStringLiteral("*.*"), Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 328, 177, 26);

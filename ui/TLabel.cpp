@@ -1,0 +1,12 @@
+#include "TLabel.h"
+
+#include "UiFonts.h"
+
+TLabel::TLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
+    : QLabel(QString::fromUtf8(text), parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    setGeometry(geometry);
+    setFont(SystemFont());
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
