@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <cerrno>
@@ -91,6 +92,10 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
+
+    // F5 reads the folder again, as in any file browser.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { DirectoryListBox1->SetDirectory(Directory()); });
 
     setTabOrder(DriveComboBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, Edit1);

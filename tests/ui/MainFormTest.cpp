@@ -206,6 +206,12 @@ private slots:
         QVERIFY(MainForm->DirectoryListBox1->SetDirectory(PathOf("sub")));
         QCOMPARE(MainForm->FileListBox1->Mask(), std::string("*.txt"));
         QCOMPARE(Listed(MainForm->FileListBox1), std::vector<std::string>{"inner.txt"});
+
+        // F5 reads the folder again.
+        MakeFile(PathOf("sub/new.txt"));
+        MainForm->activateWindow();
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_F5);
+        QCOMPARE(Listed(MainForm->FileListBox1), (std::vector<std::string>{"inner.txt", "new.txt"}));
     }
 
     void keepsItsMinimumWidthButNotHeight()
