@@ -1,6 +1,6 @@
+#include "Main.h"
 #include "DateSet.h"
 #include "GuardedApplication.h"
-#include "Main.h"
 #include "MessageBoxNotifier.h"
 #include "PosixPlatform.h"
 

@@ -248,8 +248,8 @@ int main(int argc, char** argv)
         }
         rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 -f", r, "ms",
                         "≤ 2× ls -1 -f", o <= 2 * r});
-        rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 (sorted)", s, "ms",
-                        "< ls -1", o < s});
+        rows.push_back(
+            {std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 (sorted)", s, "ms", "< ls -1", o < s});
     }
 
     // The change loop with the real POSIX layer over 10,000 selected files.
@@ -314,8 +314,8 @@ int main(int argc, char** argv)
             minimalMemory.push_back(minimal.mebibytes);
         }
         const double of = Median(oursFew), mf = Median(minimalFew);
-        rows.push_back({"Start-up to mapped window, 100 files", of, "minimal Qt window", mf, "ms", "≤ 1.3×",
-                        of <= 1.3 * mf});
+        rows.push_back(
+            {"Start-up to mapped window, 100 files", of, "minimal Qt window", mf, "ms", "≤ 1.3×", of <= 1.3 * mf});
         const double tf = Median(textFew);
         rows.push_back({"Start-up to mapped window, 100 files", of, "minimal Qt window with one Japanese line", tf,
                         "ms", "(for reference)", true});
@@ -323,8 +323,8 @@ int main(int argc, char** argv)
         rows.push_back({"Start-up to mapped window, 100,000 files", ob, "minimal Qt window", mb, "ms",
                         "≤ 1.3× + list time", ob <= 1.3 * mb + listEverything});
         const double om = Median(oursMemory), mm = Median(minimalMemory);
-        rows.push_back({"Peak RSS, 100,000 files listed", om, "minimal Qt window", mm, "MiB", "≤ +20 MiB",
-                        om <= mm + 20});
+        rows.push_back(
+            {"Peak RSS, 100,000 files listed", om, "minimal Qt window", mm, "MiB", "≤ +20 MiB", om <= mm + 20});
     } else {
         std::fprintf(stderr, "no DISPLAY: start-up and memory rows skipped\n");
     }

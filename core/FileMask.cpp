@@ -100,8 +100,8 @@ FileMask::FileMask(std::string_view text)
         const std::size_t end = text.find(kPatternSeparator);
         const std::string_view pattern = Trimmed(text.substr(0, end));
         if (!pattern.empty()) {
-            if (pattern.find_first_not_of("*.") == std::string_view::npos && pattern.find('*') != std::string_view::npos &&
-                PatternMatches(pattern, "")) {
+            if (pattern.find_first_not_of("*.") == std::string_view::npos &&
+                pattern.find('*') != std::string_view::npos && PatternMatches(pattern, "")) {
                 matchesEverything_ = true;  // "*", "*.*", "**": no need to look at names
             }
             patterns_.emplace_back(pattern);

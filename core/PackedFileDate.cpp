@@ -11,16 +11,13 @@ bool IsValidFileDate(PackedFileDate packed)
 
 PackedFileDate PackFileDate(const DateTime& value)
 {
-    if (value.year < 1980 || value.year > 2107 || !IsValidDate(value.year, value.month, value.day) ||
-        value.hour < 0 || value.hour > 23 || value.minute < 0 || value.minute > 59 || value.second < 0 ||
-        value.second > 59) {
+    if (value.year < 1980 || value.year > 2107 || !IsValidDate(value.year, value.month, value.day) || value.hour < 0 ||
+        value.hour > 23 || value.minute < 0 || value.minute > 59 || value.second < 0 || value.second > 59) {
         return kNoFileDate;
     }
     const auto bits = static_cast<std::uint32_t>(value.year - 1980) << 25 |
-                      static_cast<std::uint32_t>(value.month) << 21 |
-                      static_cast<std::uint32_t>(value.day) << 16 |
-                      static_cast<std::uint32_t>(value.hour) << 11 |
-                      static_cast<std::uint32_t>(value.minute) << 5 |
+                      static_cast<std::uint32_t>(value.month) << 21 | static_cast<std::uint32_t>(value.day) << 16 |
+                      static_cast<std::uint32_t>(value.hour) << 11 | static_cast<std::uint32_t>(value.minute) << 5 |
                       static_cast<std::uint32_t>(value.second / 2);
     return static_cast<PackedFileDate>(bits);
 }

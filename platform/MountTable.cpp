@@ -55,10 +55,12 @@ bool IsBelow(std::string_view path, std::string_view directory)
 bool IsPseudoType(std::string_view type)
 {
     static constexpr std::array<std::string_view, 26> kPseudo = {
-        "proc",      "sysfs",     "devtmpfs",    "devpts",   "cgroup",   "cgroup2",    "securityfs",
-        "pstore",    "bpf",       "debugfs",     "tracefs",  "mqueue",   "hugetlbfs",  "configfs",
-        "fusectl",   "autofs",    "binfmt_misc", "nsfs",     "efivarfs", "rpc_pipefs", "ramfs",
-        "squashfs",  "selinuxfs", "fuse.portal", "fuse.gvfsd-fuse", "tmpfs"};
+        "proc",    "sysfs",       "devtmpfs",  "devpts",      "cgroup",
+        "cgroup2", "securityfs",  "pstore",    "bpf",         "debugfs",
+        "tracefs", "mqueue",      "hugetlbfs", "configfs",    "fusectl",
+        "autofs",  "binfmt_misc", "nsfs",      "efivarfs",    "rpc_pipefs",
+        "ramfs",   "squashfs",    "selinuxfs", "fuse.portal", "fuse.gvfsd-fuse",
+        "tmpfs"};
     return std::find(kPseudo.begin(), kPseudo.end(), type) != kPseudo.end();
 }
 
@@ -98,10 +100,9 @@ std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts)
     std::vector<MountPoint> volumes;
     for (const auto& mount : mounts) {
         const bool isRoot = mount.path == "/";
-        const bool systemArea = IsBelow(mount.path, "/proc") || IsBelow(mount.path, "/sys") ||
-                                IsBelow(mount.path, "/dev") ||
-                                (IsBelow(mount.path, "/run") && !IsBelow(mount.path, "/run/media")) ||
-                                IsBelow(mount.path, "/snap");
+        const bool systemArea =
+            IsBelow(mount.path, "/proc") || IsBelow(mount.path, "/sys") || IsBelow(mount.path, "/dev") ||
+            (IsBelow(mount.path, "/run") && !IsBelow(mount.path, "/run/media")) || IsBelow(mount.path, "/snap");
         if (!isRoot && (systemArea || IsPseudoType(mount.type))) {
             continue;
         }
@@ -114,7 +115,6 @@ std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts)
             volumes.push_back(mount);
         }
     }
-    std::sort(volumes.begin(), volumes.end(),
-              [](const MountPoint& a, const MountPoint& b) { return a.path < b.path; });
+    std::sort(volumes.begin(), volumes.end(), [](const MountPoint& a, const MountPoint& b) { return a.path < b.path; });
     return volumes;
 }

@@ -4,7 +4,9 @@
 
 #include <QSize>
 
-FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent)
+{
+}
 
 void FileListModel::SetNames(std::vector<std::string> names)
 {

@@ -3,10 +3,10 @@
 #include "ChangeCommand.h"
 #include "DateSet.h"
 #include "TBitBtn.h"
-#include "TLabel.h"
 #include "TDirectoryListBox.h"
 #include "TDriveComboBox.h"
 #include "TFileListBox.h"
+#include "TLabel.h"
 #include "TPanel.h"
 #include "UiFonts.h"
 

@@ -12,8 +12,9 @@ void MessageBoxNotifier::WarningSound()
 void MessageBoxNotifier::ShowError(const std::string& message)
 {
     // Paths inside the message are raw bytes; undecodable ones show as U+FFFD.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("ｴﾗｰ"), QString::fromUtf8(message.data(), qsizetype(message.size())),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ｴﾗｰ"),
+                    QString::fromUtf8(message.data(), qsizetype(message.size())), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorMessageBox"));
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();

@@ -7,8 +7,8 @@
 #include "TFileListBox.h"
 #include "UserNotifier.h"
 
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -142,7 +142,8 @@ void TDirectoryListBox::OpenItem(QListWidgetItem* item)
     }
     // The list is rebuilt on opening, so leave the signal that holds the item first.
     const std::string path = item->data(kPathRole).toByteArray().toStdString();
-    QMetaObject::invokeMethod(this, [this, path] { SetDirectory(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { SetDirectory(path); }, Qt::QueuedConnection);
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)

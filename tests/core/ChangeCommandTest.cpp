@@ -135,7 +135,7 @@ private:
     EventLog& log_;
 };
 
-constexpr PackedFileDate kOldDate = 0x21610000;  // 1996-11-01 00:00:00
+constexpr PackedFileDate kOldDate = 0x21610000;        // 1996-11-01 00:00:00
 constexpr PackedFileDate kConfirmedDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
 class ChangeCommandTest : public ::testing::Test {

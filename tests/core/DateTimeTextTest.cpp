@@ -33,7 +33,7 @@ TEST(ParseDateText, YearRangeIsOneToNineThousandNineHundredNinetyNine)
 {
     EXPECT_TRUE(ParseDateText("9999/12/31", 2024));
     EXPECT_TRUE(ParseDateText("100/1/1", 2024));
-    EXPECT_FALSE(ParseDateText("0/1/1", 0)); // year 0 in century 0 does not exist
+    EXPECT_FALSE(ParseDateText("0/1/1", 0));  // year 0 in century 0 does not exist
 }
 
 TEST(ParseTimeText, ReadsOptionalMinutesAndSecondsAndDayHalves)
@@ -43,18 +43,9 @@ TEST(ParseTimeText, ReadsOptionalMinutesAndSecondsAndDayHalves)
         int hour, minute, second;  // -1 hour: rejected
     };
     const Case cases[] = {
-        {"7", 7, 0, 0},
-        {"7:05", 7, 5, 0},
-        {" 7 : 5 : 3 ", 7, 5, 3},
-        {"12:00 PM", 12, 0, 0},
-        {"12:00 am", 0, 0, 0},
-        {"PM 1:30", 13, 30, 0},
-        {"0:00 PM", -1, 0, 0},
-        {"13:00 PM", -1, 0, 0},
-        {"24", -1, 0, 0},
-        {"7:", -1, 0, 0},
-        {"7:5:3:1", -1, 0, 0},
-        {"", -1, 0, 0},
+        {"7", 7, 0, 0},        {"7:05", 7, 5, 0},      {" 7 : 5 : 3 ", 7, 5, 3}, {"12:00 PM", 12, 0, 0},
+        {"12:00 am", 0, 0, 0}, {"PM 1:30", 13, 30, 0}, {"0:00 PM", -1, 0, 0},    {"13:00 PM", -1, 0, 0},
+        {"24", -1, 0, 0},      {"7:", -1, 0, 0},       {"7:5:3:1", -1, 0, 0},    {"", -1, 0, 0},
     };
     for (const auto& c : cases) {
         const auto time = ParseTimeText(c.text);

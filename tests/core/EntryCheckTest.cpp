@@ -23,33 +23,26 @@ std::string Join(const FieldCase& c, char separator)
 TEST(CheckDateText, ComposedFieldsGiveTheirCodes)
 {
     const FieldCase cases[] = {
-        {"2024", "2", "29", 0},    // leap year
-        {"2023", "2", "29", 6},    // no such day
-        {"2024", "13", "1", 6},    // no such month
-        {"2024", "4", "31", 6},    // no such day
-        {"2024", "05", "06", 0},   // leading zeros are free
-        {" 2024", " 5", "6", 0},   // leading spaces are skipped
-        {"2024 ", "5", "6", 3},    // a trailing space is not an integer
-        {"2024", "", "6", 4},
-        {"", "5", "6", 3},
-        {"2024", "5", "", 5},
-        {"2024", "5", "6/7", 5},   // the rest holds a further separator
-        {"+2024", "5", "6", 6},    // a sign is an integer but not a date number
-        {"$7E8", "5", "6", 6},     // so is hexadecimal
-        {"12345", "1", "1", 6},    // five significant digits
-        {"02024", "1", "1", 0},
-        {"0002024", "1", "1", 0},
-        {"9999", "12", "31", 0},
-        {"10000", "1", "1", 6},
-        {"98", "1", "1", 0},       // 2098, no pivot window
-        {"0", "1", "1", 0},        // 2000
-        {"2000", "2", "29", 0},    // divisible by 400
-        {"2100", "2", "29", 6},    // century year
-        {"1", "1", "1", 0},        // 2001 in this century
-        {"2024", "0", "1", 6},
-        {"2024", "1", "0", 6},
-        {"2024", " ", "1", 4},     // spaces only
-        {"２０２４", "1", "1", 3}, // full-width digits are not digits
+        {"2024", "2", "29", 0},   // leap year
+        {"2023", "2", "29", 6},   // no such day
+        {"2024", "13", "1", 6},   // no such month
+        {"2024", "4", "31", 6},   // no such day
+        {"2024", "05", "06", 0},  // leading zeros are free
+        {" 2024", " 5", "6", 0},  // leading spaces are skipped
+        {"2024 ", "5", "6", 3},   // a trailing space is not an integer
+        {"2024", "", "6", 4},      {"", "5", "6", 3},        {"2024", "5", "", 5},
+        {"2024", "5", "6/7", 5},  // the rest holds a further separator
+        {"+2024", "5", "6", 6},   // a sign is an integer but not a date number
+        {"$7E8", "5", "6", 6},    // so is hexadecimal
+        {"12345", "1", "1", 6},   // five significant digits
+        {"02024", "1", "1", 0},    {"0002024", "1", "1", 0}, {"9999", "12", "31", 0},
+        {"10000", "1", "1", 6},    {"98", "1", "1", 0},                              // 2098, no pivot window
+        {"0", "1", "1", 0},                                                          // 2000
+        {"2000", "2", "29", 0},                                                      // divisible by 400
+        {"2100", "2", "29", 6},                                                      // century year
+        {"1", "1", "1", 0},                                                          // 2001 in this century
+        {"2024", "0", "1", 6},     {"2024", "1", "0", 6},    {"2024", " ", "1", 4},  // spaces only
+        {"２０２４", "1", "1", 3},                                                   // full-width digits are not digits
         {"2024", "-1", "1", 6},
     };
     for (const auto& c : cases) {
@@ -79,20 +72,10 @@ TEST(CheckDateText, TwoDigitYearsFollowTheClocksCentury)
 TEST(CheckTimeText, ComposedFieldsGiveTheirCodes)
 {
     const FieldCase cases[] = {
-        {"23", "59", "59", 0},
-        {"7", "5", "3", 0},
-        {"00", "00", "00", 0},
-        {"24", "00", "00", 6},
-        {"12", "60", "00", 6},
-        {"12", "00", "60", 6},
-        {"-1", "00", "00", 6},
-        {" 7", " 5", " 3", 0},
-        {"7 ", "5", "3", 3},
-        {"7", "", "3", 4},
-        {"7", "5", "", 5},
-        {"0012", "0059", "0059", 0},
-        {"$C", "0", "0", 6},
-        {"2147483648", "0", "0", 3},
+        {"23", "59", "59", 0}, {"7", "5", "3", 0},          {"00", "00", "00", 0}, {"24", "00", "00", 6},
+        {"12", "60", "00", 6}, {"12", "00", "60", 6},       {"-1", "00", "00", 6}, {" 7", " 5", " 3", 0},
+        {"7 ", "5", "3", 3},   {"7", "", "3", 4},           {"7", "5", "", 5},     {"0012", "0059", "0059", 0},
+        {"$C", "0", "0", 6},   {"2147483648", "0", "0", 3},
     };
     for (const auto& c : cases) {
         const std::string text = Join(c, ':');

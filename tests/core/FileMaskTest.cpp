@@ -19,29 +19,29 @@ TEST(FileMask, MatchesLikeTheClassicFileDialog)
     };
     static const std::string kSixtyAs(60, 'a');
     const Case cases[] = {
-        {"*.*", "readme", true},             // no dot needed
+        {"*.*", "readme", true},  // no dot needed
         {"*.*", "archive.tar.gz", true},
         {"*", ".profile", true},
-        {"*.txt", "a.TXT", true},            // ASCII case is ignored
+        {"*.txt", "a.TXT", true},  // ASCII case is ignored
         {"*.txt", "a.txt.bak", false},
         {"*.txt;*.doc", "b.doc", true},
         {" *.txt ; *.doc ", "b.doc", true},  // blanks around patterns
         {"*.txt;", "a.txt", true},
-        {"", "a.txt", false},                // no pattern lists nothing
+        {"", "a.txt", false},  // no pattern lists nothing
         {" ; ", "a.txt", false},
-        {"read*.*", "readme", true},         // "x.*" also stands for "x"
+        {"read*.*", "readme", true},  // "x.*" also stands for "x"
         {"readme.*", "readme", true},
         {"readme.*", "readme.md", true},
         {"readme.*", "readmeX", false},
         {"?.txt", "a.txt", true},
         {"?.txt", "ab.txt", false},
-        {"?.txt", "日.txt", true},            // "?" is one character, not one byte
+        {"?.txt", "日.txt", true},  // "?" is one character, not one byte
         {"??.txt", "日.txt", false},
         {"日*", "日付.txt", true},
         {"*a*a*a*a*a*b", kSixtyAs.c_str(), false},  // no exponential backtracking
         {"a*b?c", "axxbyc", true},
         {"a*b?c", "axxbc", false},
-        {"[ab].txt", "[ab].txt", true},      // brackets are plain characters
+        {"[ab].txt", "[ab].txt", true},               // brackets are plain characters
         {"\x93\xfa*", "\x93\xfa\x95\x74.txt", true},  // raw Shift-JIS bytes
     };
     for (const auto& c : cases) {

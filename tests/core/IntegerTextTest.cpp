@@ -23,7 +23,7 @@ TEST(ParseIntegerText, AcceptsDecimalAndHexadecimalWithinLimits)
         {"-0", 0},
         {"$FFFFFFFF", -1},
         {"$7fffffff", 2147483647},
-        {"$0000000000ff", 255},    // leading zeros do not count against the limit
+        {"$0000000000ff", 255},  // leading zeros do not count against the limit
         {"$100000000", std::nullopt},
         {"$", std::nullopt},
         {"+", std::nullopt},

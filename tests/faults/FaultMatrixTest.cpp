@@ -41,10 +41,7 @@ public:
     int EntryCount() const override { return static_cast<int>(names.size()); }
     std::string EntryText(int index) const override { return names.at(static_cast<std::size_t>(index)); }
     bool IsSelected(int index) const override { return selected.at(static_cast<std::size_t>(index)); }
-    int SelectedCount() const override
-    {
-        return static_cast<int>(std::count(selected.begin(), selected.end(), true));
-    }
+    int SelectedCount() const override { return static_cast<int>(std::count(selected.begin(), selected.end(), true)); }
 };
 
 // Confirms a fixed entry; whileOpen runs as if the user took a while.
@@ -219,10 +216,7 @@ protected:
     {
         return "読み込みファイル" + PathOf(name) + "がオープンできません。";
     }
-    std::string WriteOpenFailed(const std::string& name) const
-    {
-        return "ﾌｧｲﾙ" + PathOf(name) + "がｵｰﾌﾟﾝできません。";
-    }
+    std::string WriteOpenFailed(const std::string& name) const { return "ﾌｧｲﾙ" + PathOf(name) + "がｵｰﾌﾟﾝできません。"; }
 };
 
 TEST_F(FaultMatrix, AwkwardNamesAreChangedByTheirExactBytes)
@@ -230,14 +224,8 @@ TEST_F(FaultMatrix, AwkwardNamesAreChangedByTheirExactBytes)
     const std::vector<std::string> names = {
         "\x93\xfa\x95\x74.txt",  // Shift-JIS
         "bad\xff\xfe utf8",      // not UTF-8 at all
-        "two\nlines",
-        " leading and trailing ",
-        "star*",
-        "question?",
-        "semi;colon",
-        "back\\slash",
-        std::string(255, 'x'),
-        "日本語.txt",
+        "two\nlines",           " leading and trailing ", "star*",      "question?", "semi;colon",
+        "back\\slash",          std::string(255, 'x'),    "日本語.txt",
     };
     for (const auto& name : names) {
         AddFile(name);
@@ -380,8 +368,8 @@ TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
         RunChangeCommand(browser, dialog, platform, notifier);
         struct stat status {};
         ::stat(PathOf("a").c_str(), &status);
-        const bool ok = notifier.events == std::vector<std::string>{"beep", WriteOpenFailed("a")} &&
-                        status.st_mtim.tv_sec == kOld;
+        const bool ok =
+            notifier.events == std::vector<std::string>{"beep", WriteOpenFailed("a")} && status.st_mtim.tv_sec == kOld;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

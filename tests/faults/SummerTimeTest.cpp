@@ -61,8 +61,8 @@ TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
 
         std::tm local{};
         ::localtime_r(&expected, &local);
-        const DateTime shown{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                             local.tm_min,         local.tm_sec,     0};
+        const DateTime shown{
+            local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
         EXPECT_EQ(FileDateToDateTime(readBack), shown);
         // The overlap keeps the wall clock; the gap moves it by the hour skipped.
         const int hourShift = shown.hour - c.wallClock.hour;

@@ -49,9 +49,9 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("日付の設定"));
         QCOMPARE(form->size(), QSize(249, 145));
         QCOMPARE(form->minimumSize(), form->maximumSize());
-        for (const char* name : {"Panel1", "Bevel1", "Label1", "Panel2", "EditY", "EditM", "EditD", "EditH", "EditF",
-                                 "EditS", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "OkBitBtn",
-                                 "BitBtn2", "DateTimeLabel"}) {
+        for (const char* name :
+             {"Panel1", "Bevel1", "Label1", "Panel2", "EditY", "EditM", "EditD", "EditH", "EditF", "EditS", "Label2",
+              "Label3", "Label4", "Label5", "Label6", "Label7", "OkBitBtn", "BitBtn2", "DateTimeLabel"}) {
             QVERIFY2(form->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
         }
         // Everything but the invisible label shows in full inside the dialog.
@@ -74,7 +74,7 @@ private slots:
 
     void tabOrderFollowsTheFields()
     {
-        QWidget* expected[] = {form->EditY, form->EditM, form->EditD, form->EditH,
+        QWidget* expected[] = {form->EditY, form->EditM, form->EditD,    form->EditH,
                                form->EditF, form->EditS, form->OkBitBtn, form->BitBtn2};
         for (std::size_t i = 0; i + 1 < std::size(expected); ++i) {
             QCOMPARE(NextTabStop(expected[i]), expected[i + 1]);

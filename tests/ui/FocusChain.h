@@ -7,7 +7,8 @@
 inline QWidget* NextTabStop(QWidget* w)
 {
     for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isEnabled() && next->isVisibleTo(w->window())) {
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isEnabled() &&
+            next->isVisibleTo(w->window())) {
             return next;
         }
     }

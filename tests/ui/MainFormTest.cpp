@@ -146,8 +146,8 @@ private slots:
         QCOMPARE(MainForm->SelectedCount(), 0);
         // Sorted without regard to case; no hidden files, directories, FIFOs
         // or dangling links; the name without a dot and the link to a file are in.
-        const std::vector<std::string> expected = {"alpha.txt", "Beta.doc", "gamma.TXT", "link.txt", "readme",
-                                                   "zz\nnewline", kShiftJisName};
+        const std::vector<std::string> expected = {"alpha.txt", "Beta.doc",    "gamma.TXT",  "link.txt",
+                                                   "readme",    "zz\nnewline", kShiftJisName};
         QCOMPARE(Listed(MainForm->FileListBox1), expected);
         // Shown on one line, undecodable bytes marked; the names themselves stay raw.
         const QAbstractItemModel* model = MainForm->FileListBox1->model();
@@ -163,8 +163,8 @@ private slots:
         for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(NextTabStop(order[i]), order[i + 1]);
         }
-        for (const char* name : {"Panel1", "Label2", "Panel2", "DriveComboBox1", "DirectoryListBox1", "Label1",
-                                 "Edit1", "Panel3", "FileListBox1", "Panel4", "ChangeBitBtn", "BitBtn1"}) {
+        for (const char* name : {"Panel1", "Label2", "Panel2", "DriveComboBox1", "DirectoryListBox1", "Label1", "Edit1",
+                                 "Panel3", "FileListBox1", "Panel4", "ChangeBitBtn", "BitBtn1"}) {
             QVERIFY2(MainForm->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
         }
         QCOMPARE(MainForm->ChangeBitBtn->text(), QStringLiteral("変更"));
