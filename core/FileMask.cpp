@@ -1,5 +1,7 @@
 #include "FileMask.h"
 
+#include "AsciiCase.h"
+
 namespace {
 
 constexpr char kPatternSeparator = ';';
@@ -18,11 +20,6 @@ std::string_view Trimmed(std::string_view text)
         text.remove_suffix(1);
     }
     return text;
-}
-
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Length of the UTF-8 sequence starting at text[pos]; 1 for a stray byte.
@@ -63,7 +60,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             n += CharacterLength(name, n);
-        } else if (p < pattern.size() && FoldCase(pattern[p]) == FoldCase(name[n])) {
+        } else if (p < pattern.size() && FoldAsciiCase(pattern[p]) == FoldAsciiCase(name[n])) {
             ++p;
             ++n;
         } else if (starPattern != std::string_view::npos) {

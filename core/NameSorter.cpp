@@ -1,6 +1,6 @@
 #include "NameSorter.h"
 
-#include "NameOrder.h"
+#include "AsciiCase.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +11,7 @@ std::string FoldedKey(const std::string& name)
 {
     std::string key = name;
     for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = FoldAsciiCase(c);
     }
     return key;
 }
@@ -31,8 +29,7 @@ void SortNames(std::vector<std::string>& names)
     for (std::uint32_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    // Byte order of the folded keys is NameLess order; equal keys fall back
-    // to the raw bytes, exactly as NameLess does.
+    // Names equal but for case keep a stable order by their raw bytes.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const int byKey = keys[a].compare(keys[b]);
         return byKey != 0 ? byKey < 0 : names[a] < names[b];

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-// Sorts names into NameLess order. Each name's case-folded key is made once,
-// so that the comparisons themselves are plain byte compares: several times
-// faster on large folders whose names share long prefixes.
+// Sorts names as the browser lists them: by their bytes with ASCII letters
+// compared without regard to case, names equal but for case by their raw
+// bytes. Each name's case-folded key is made once, so that the comparisons
+// are plain byte compares: several times faster on large folders whose
+// names share long prefixes.
 void SortNames(std::vector<std::string>& names);

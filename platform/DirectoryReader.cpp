@@ -71,14 +71,6 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
         }
-        // A regular file's type is free; skip the stat when the caller
-        // does not want the kind of entry a plain type already tells.
-        if (!wantFiles && entry->d_type == DT_REG) {
-            continue;
-        }
-        if (!wantDirectories && entry->d_type == DT_DIR) {
-            continue;
-        }
         switch (KindOf(fd, *entry)) {
         case EntryKind::File:
             if (wantFiles) {

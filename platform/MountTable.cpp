@@ -42,16 +42,6 @@ std::vector<std::string_view> SplitBlanks(std::string_view line)
     return fields;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool IsBelow(std::string_view path, std::string_view directory)
-{
-    return path == directory || StartsWith(path, std::string(directory) + "/");
-}
-
 bool IsPseudoType(std::string_view type)
 {
     static constexpr std::array<std::string_view, 26> kPseudo = {
@@ -65,6 +55,15 @@ bool IsPseudoType(std::string_view type)
 }
 
 }  // namespace
+
+bool IsAtOrBelow(std::string_view path, std::string_view directory)
+{
+    if (directory == "/") {
+        return !path.empty() && path.front() == '/';
+    }
+    return path.substr(0, directory.size()) == directory &&
+           (path.size() == directory.size() || path[directory.size()] == '/');
+}
 
 std::vector<MountPoint> ParseMountInfo(std::string_view text)
 {
@@ -100,9 +99,10 @@ std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts)
     std::vector<MountPoint> volumes;
     for (const auto& mount : mounts) {
         const bool isRoot = mount.path == "/";
-        const bool systemArea =
-            IsBelow(mount.path, "/proc") || IsBelow(mount.path, "/sys") || IsBelow(mount.path, "/dev") ||
-            (IsBelow(mount.path, "/run") && !IsBelow(mount.path, "/run/media")) || IsBelow(mount.path, "/snap");
+        const bool systemArea = IsAtOrBelow(mount.path, "/proc") || IsAtOrBelow(mount.path, "/sys") ||
+                                IsAtOrBelow(mount.path, "/dev") ||
+                                (IsAtOrBelow(mount.path, "/run") && !IsAtOrBelow(mount.path, "/run/media")) ||
+                                IsAtOrBelow(mount.path, "/snap");
         if (!isRoot && (systemArea || IsPseudoType(mount.type))) {
             continue;
         }

@@ -10,6 +10,9 @@ struct MountPoint {
     std::string type;    // file system type, e.g. ext4, nfs4, fuse.sshfs
 };
 
+// True when path is directory itself or lies below it ("/" holds every path).
+bool IsAtOrBelow(std::string_view path, std::string_view directory);
+
 // Parses the text of /proc/self/mountinfo (octal escapes decoded).
 std::vector<MountPoint> ParseMountInfo(std::string_view text);
 

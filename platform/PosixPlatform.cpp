@@ -104,7 +104,7 @@ int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
 
 bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
 {
-    if (directoryFd_ >= 0 && date == convertedDate_) {
+    if (entered_ && date == convertedDate_) {
         seconds = convertedSeconds_;
         return true;
     }
@@ -150,6 +150,7 @@ DateTime PosixPlatform::Now()
 void PosixPlatform::EnterDirectory(const std::string& directory)
 {
     LeaveDirectory();
+    entered_ = true;
     // Without a handle, opens simply walk the full path as before.
     directoryFd_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd_ >= 0) {
@@ -164,5 +165,5 @@ void PosixPlatform::LeaveDirectory()
     }
     directoryFd_ = -1;
     directory_.clear();
-    convertedDate_ = kNoFileDate;
+    entered_ = false;
 }

@@ -35,6 +35,7 @@ private:
     FileHandle OpenExclusive(const std::string& path, int accessMode) const;
     bool ToSystemTime(PackedFileDate date, time_t& seconds);
 
+    bool entered_ = false;
     std::string directory_;
     int directoryFd_ = -1;
     PackedFileDate convertedDate_ = kNoFileDate;

@@ -7,19 +7,6 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-namespace {
-
-bool Holds(const std::string& volume, const std::string& directory)
-{
-    if (volume == "/") {
-        return true;
-    }
-    return directory.compare(0, volume.size(), volume) == 0 &&
-           (directory.size() == volume.size() || directory[volume.size()] == '/');
-}
-
-}  // namespace
-
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     ReadVolumes();
@@ -67,7 +54,7 @@ int TDriveComboBox::VolumeOf(const std::string& directory) const
     int best = -1;
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
-        if (Holds(paths_[i], directory) && (best < 0 || paths_[i].size() > bestLength)) {
+        if (IsAtOrBelow(directory, paths_[i]) && (best < 0 || paths_[i].size() > bestLength)) {
             best = static_cast<int>(i);
             bestLength = paths_[i].size();
         }

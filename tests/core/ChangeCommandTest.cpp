@@ -1,6 +1,7 @@
 #include "ChangeCommand.h"
 #include "DateDialog.h"
 #include "FileBrowser.h"
+#include "ListBrowser.h"
 #include "Platform.h"
 #include "UserNotifier.h"
 
@@ -16,27 +17,6 @@ namespace {
 // Everything the doubles see, in order, so tests can check sequences such as
 // "closed before the message".
 using EventLog = std::vector<std::string>;
-
-class FakeBrowser final : public FileBrowser {
-public:
-    std::string directory = "/data";
-    std::vector<std::string> entries;
-    std::vector<bool> selected;
-
-    void Select(std::initializer_list<int> indices)
-    {
-        selected.assign(entries.size(), false);
-        for (const int i : indices) {
-            selected[static_cast<std::size_t>(i)] = true;
-        }
-    }
-
-    std::string Directory() const override { return directory; }
-    int EntryCount() const override { return static_cast<int>(entries.size()); }
-    std::string EntryText(int index) const override { return entries.at(static_cast<std::size_t>(index)); }
-    bool IsSelected(int index) const override { return selected.at(static_cast<std::size_t>(index)); }
-    int SelectedCount() const override { return static_cast<int>(std::count(selected.begin(), selected.end(), true)); }
-};
 
 class FakeDialog final : public DateDialog {
 public:
@@ -142,9 +122,10 @@ class ChangeCommandTest : public ::testing::Test {
 protected:
     ChangeCommandTest()
     {
-        browser.entries = {"A", "B", "C"};
+        browser.directory = "/data";
+        browser.names = {"A", "B", "C"};
         browser.Select({});
-        for (const auto& name : browser.entries) {
+        for (const auto& name : browser.names) {
             platform.files["/data/" + name].date = kOldDate;
         }
     }
@@ -152,7 +133,7 @@ protected:
     void Run() { RunChangeCommand(browser, dialog, platform, notifier); }
 
     EventLog log;
-    FakeBrowser browser;
+    ListBrowser browser;
     FakeDialog dialog{log};
     FakePlatform platform{log};
     FakeNotifier notifier{log};
@@ -261,7 +242,7 @@ TEST_F(ChangeCommandTest, DirectorySeparatorIsAddedOnce)
 TEST_F(ChangeCommandTest, NamesStayRawBytes)
 {
     const std::string shiftJisName = "\x93\xfa\x95\x74.txt";  // "日付.txt" in Shift-JIS
-    browser.entries = {shiftJisName};
+    browser.names = {shiftJisName};
     browser.Select({0});
     platform.files["/data/" + shiftJisName].date = kOldDate;
     Run();
@@ -270,8 +251,8 @@ TEST_F(ChangeCommandTest, NamesStayRawBytes)
 
 TEST(GetSelectFileName, GivesTheLastSelectedEntry)
 {
-    FakeBrowser browser;
-    browser.entries = {"a", "b", "c"};
+    ListBrowser browser;
+    browser.names = {"a", "b", "c"};
     browser.Select({});
     EXPECT_EQ(GetSelectFileName(browser), "");
     browser.Select({0, 1});

@@ -1,5 +1,5 @@
 #include "FileMask.h"
-#include "NameOrder.h"
+#include "AsciiCase.h"
 #include "NameSorter.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,21 @@
 #include <vector>
 
 namespace {
+
+// The browser's order spelled out character by character, as the reference
+// the keyed sort must agree with.
+bool NameLess(const std::string& a, const std::string& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldAsciiCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldAsciiCase(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 
 TEST(FileMask, MatchesLikeTheClassicFileDialog)
 {
@@ -61,7 +76,7 @@ TEST(FileMask, KnowsWhenItMatchesEverything)
 TEST(NameOrder, SortsWithoutRegardToAsciiCase)
 {
     std::vector<std::string> names = {"b.txt", "A.txt", "a.txt", "C", "_x", "10", "9", "日本", "B.txt"};
-    std::sort(names.begin(), names.end(), NameLess);
+    SortNames(names);
     const std::vector<std::string> expected = {"10", "9", "_x", "A.txt", "a.txt", "B.txt", "b.txt", "C", "日本"};
     EXPECT_EQ(names, expected);
 }

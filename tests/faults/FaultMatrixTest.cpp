@@ -5,7 +5,10 @@
 #include "DateDialog.h"
 #include "FileBrowser.h"
 #include "FileMask.h"
+#include "ListBrowser.h"
+#include "LocalEpoch.h"
 #include "PosixPlatform.h"
+#include "RecordingNotifier.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "UserNotifier.h"
@@ -29,21 +32,6 @@
 
 namespace {
 
-class ListBrowser final : public FileBrowser {
-public:
-    std::string directory;
-    std::vector<std::string> names;
-    std::vector<bool> selected;
-
-    void SelectAll() { selected.assign(names.size(), true); }
-
-    std::string Directory() const override { return directory; }
-    int EntryCount() const override { return static_cast<int>(names.size()); }
-    std::string EntryText(int index) const override { return names.at(static_cast<std::size_t>(index)); }
-    bool IsSelected(int index) const override { return selected.at(static_cast<std::size_t>(index)); }
-    int SelectedCount() const override { return static_cast<int>(std::count(selected.begin(), selected.end(), true)); }
-};
-
 // Confirms a fixed entry; whileOpen runs as if the user took a while.
 class ScriptedDialog final : public DateDialog {
 public:
@@ -62,13 +50,6 @@ public:
         return kModalResultOk;
     }
     std::string DateTimeText() const override { return confirmed; }
-};
-
-class Recorder final : public UserNotifier {
-public:
-    std::vector<std::string> events;
-    void WarningSound() override { events.emplace_back("beep"); }
-    void ShowError(const std::string& message) override { events.push_back(message); }
 };
 
 struct EntryState {
@@ -141,21 +122,8 @@ std::map<std::string, EntryState> Snapshot(const std::string& directory)
     return entries;
 }
 
-time_t LocalEpoch(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return ::mktime(&local);
-}
-
 const time_t kOld = 1000000000;
-const time_t kConfirmed = LocalEpoch(2024, 5, 6, 12, 34, 56);  // the odd 57 drops to 56
+const time_t kConfirmed = LocalEpoch({2024, 5, 6, 12, 34, 56, 0});  // the odd 57 drops to 56
 
 class FaultMatrix : public ::testing::Test {
 protected:
@@ -163,7 +131,7 @@ protected:
     PosixPlatform platform;
     ListBrowser browser;
     ScriptedDialog dialog;
-    Recorder notifier;
+    RecordingNotifier notifier;
 
     FaultMatrix() { browser.directory = temp.Path(); }
 
@@ -319,7 +287,7 @@ TEST_F(FaultMatrix, AReadOnlyFileStopsTheChangeForAnUnprivilegedUser)
     browser.SelectAll();
     const auto before = Snapshot(temp.Path());
     EXPECT_TRUE(RunUnprivileged([&] {
-        Recorder recorder;
+        RecordingNotifier recorder;
         PosixPlatform unprivileged;
         RunChangeCommand(browser, dialog, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"beep", WriteOpenFailed("b")};
@@ -341,7 +309,7 @@ TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
     browser.SelectAll();
     const auto before = Snapshot(temp.Path());
     EXPECT_TRUE(RunUnprivileged([&] {
-        Recorder recorder;
+        RecordingNotifier recorder;
         PosixPlatform unprivileged;
         RunChangeCommand(browser, dialog, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"日付がｾｯﾄできません。"};

@@ -3,6 +3,7 @@
 // the C library's conversion (mktime with "summer time unknown"), so what it
 // writes must be exactly the instant mktime defines, and reading it back
 // gives that instant's local time.
+#include "LocalEpoch.h"
 #include "PackedFileDate.h"
 #include "PosixPlatform.h"
 #include "ScopedTimeZone.h"
@@ -20,19 +21,6 @@ struct SummerTimeCase {
     const char* what;
 };
 
-time_t MktimeOf(const DateTime& value)
-{
-    std::tm local{};
-    local.tm_year = value.year - 1900;
-    local.tm_mon = value.month - 1;
-    local.tm_mday = value.day;
-    local.tm_hour = value.hour;
-    local.tm_min = value.minute;
-    local.tm_sec = value.second;
-    local.tm_isdst = -1;
-    return ::mktime(&local);
-}
-
 TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
 {
     const SummerTimeCase cases[] = {
@@ -47,7 +35,7 @@ TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.what);
         ScopedTimeZone zone(c.zone);
-        const time_t expected = MktimeOf(c.wallClock);
+        const time_t expected = LocalEpoch(c.wallClock);
 
         const FileHandle handle = platform.OpenForReadingAndWriting(path);
         ASSERT_GE(handle, 0);

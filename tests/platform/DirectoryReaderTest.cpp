@@ -87,6 +87,16 @@ TEST(MountTable, ParsesMountInfoAndKeepsTheVolumesAUserWorksWith)
               (std::vector<std::string>{"/", "/home", "/home/user/remote", "/media/user/USB STICK", "/mnt/share"}));
 }
 
+TEST(MountTable, PathsAtOrBelowADirectory)
+{
+    EXPECT_TRUE(IsAtOrBelow("/home", "/home"));
+    EXPECT_TRUE(IsAtOrBelow("/home/user/a", "/home"));
+    EXPECT_FALSE(IsAtOrBelow("/home2", "/home"));  // a name that only starts the same
+    EXPECT_FALSE(IsAtOrBelow("/", "/home"));
+    EXPECT_TRUE(IsAtOrBelow("/anything", "/"));
+    EXPECT_TRUE(IsAtOrBelow("/", "/"));
+}
+
 TEST(MountTable, TheRootIsAlwaysAVolume)
 {
     const std::vector<MountPoint> volumes = UserVolumes(ReadMountTable());
