@@ -1,8 +1,8 @@
-#include "Main.h"
-#include "DateSet.h"
-#include "GuardedApplication.h"
-#include "MessageBoxNotifier.h"
-#include "PosixPlatform.h"
+#include "ui/Main.h"
+#include "platform/PosixPlatform.h"
+#include "ui/DateSet.h"
+#include "ui/GuardedApplication.h"
+#include "ui/MessageBoxNotifier.h"
 
 #include <QIcon>
 

@@ -4,12 +4,12 @@
 // directory and removed afterwards.
 //
 //   usage: bench_runner [ROUNDS]   (needs an X display for the start-up rows)
-#include "ChangeCommand.h"
-#include "DateDialog.h"
-#include "FileBrowser.h"
-#include "PosixPlatform.h"
-#include "TFileListBox.h"
-#include "UserNotifier.h"
+#include "core/ChangeCommand.h"
+#include "core/DateDialog.h"
+#include "core/FileBrowser.h"
+#include "core/UserNotifier.h"
+#include "platform/PosixPlatform.h"
+#include "ui/TFileListBox.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,4 +1,4 @@
-#include "Calendar.h"
+#include "core/Calendar.h"
 
 bool IsLeapYear(int year)
 {

@@ -1,13 +1,13 @@
-#include "ChangeCommand.h"
+#include "core/ChangeCommand.h"
 
-#include "DateDialog.h"
-#include "DateFormat.h"
-#include "DateTimeText.h"
-#include "FileBrowser.h"
-#include "PackedFileDate.h"
-#include "Platform.h"
-#include "ScopedFile.h"
-#include "UserNotifier.h"
+#include "core/DateDialog.h"
+#include "core/DateFormat.h"
+#include "core/DateTimeText.h"
+#include "core/FileBrowser.h"
+#include "core/PackedFileDate.h"
+#include "core/Platform.h"
+#include "core/ScopedFile.h"
+#include "core/UserNotifier.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DateTimeText.h"
+#include "core/DateTimeText.h"
 
 namespace {
 

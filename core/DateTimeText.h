@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Calendar.h"
-#include "DateTime.h"
+#include "core/Calendar.h"
+#include "core/DateTime.h"
 
 #include <optional>
 #include <string_view>

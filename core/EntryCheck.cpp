@@ -1,7 +1,7 @@
-#include "EntryCheck.h"
+#include "core/EntryCheck.h"
 
-#include "DateTimeText.h"
-#include "IntegerText.h"
+#include "core/DateTimeText.h"
+#include "core/IntegerText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileBrowser.h"
+#include "core/FileBrowser.h"
 
 std::vector<int> FileBrowser::SelectedIndices() const
 {

@@ -1,6 +1,6 @@
-#include "FileMask.h"
+#include "core/FileMask.h"
 
-#include "AsciiCase.h"
+#include "core/AsciiCase.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "NameSorter.h"
+#include "core/NameSorter.h"
 
-#include "AsciiCase.h"
+#include "core/AsciiCase.h"
 
 #include <algorithm>
 #include <cstdint>

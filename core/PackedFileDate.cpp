@@ -1,6 +1,6 @@
-#include "PackedFileDate.h"
+#include "core/PackedFileDate.h"
 
-#include "Calendar.h"
+#include "core/Calendar.h"
 
 bool IsValidFileDate(PackedFileDate packed)
 {

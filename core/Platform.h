@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTime.h"
-#include "PackedFileDate.h"
+#include "core/DateTime.h"
+#include "core/PackedFileDate.h"
 
 #include <string>
 

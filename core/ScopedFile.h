@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "core/Platform.h"
 
 // Closes a file opened through Platform on every path out of a scope.
 class ScopedFile {

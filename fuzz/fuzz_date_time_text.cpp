@@ -1,9 +1,9 @@
 // Whatever text the conversions accept is a real date and time, and packing
 // it keeps every field but the odd second.
-#include "Calendar.h"
-#include "DateTimeText.h"
-#include "FuzzCheck.h"
-#include "PackedFileDate.h"
+#include "core/Calendar.h"
+#include "core/DateTimeText.h"
+#include "core/PackedFileDate.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string_view>

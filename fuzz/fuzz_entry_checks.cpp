@@ -1,10 +1,10 @@
 // The entry checks never fail outside their codes, and what they accept the
 // dialog's confirmed text converts to a valid date-time and packed date.
-#include "Calendar.h"
-#include "DateTimeText.h"
-#include "EntryCheck.h"
-#include "FuzzCheck.h"
-#include "PackedFileDate.h"
+#include "core/Calendar.h"
+#include "core/DateTimeText.h"
+#include "core/EntryCheck.h"
+#include "core/PackedFileDate.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>

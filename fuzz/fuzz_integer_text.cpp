@@ -1,7 +1,7 @@
 // The integer conversion agrees with an independent reading built on
 // std::from_chars.
-#include "FuzzCheck.h"
-#include "IntegerText.h"
+#include "core/IntegerText.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <charconv>
 #include <cstdint>

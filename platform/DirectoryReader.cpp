@@ -1,4 +1,4 @@
-#include "DirectoryReader.h"
+#include "platform/DirectoryReader.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include "PosixPlatform.h"
+#include "platform/PosixPlatform.h"
 
 #include <cerrno>
 #include <ctime>

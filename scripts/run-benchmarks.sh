@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset dev
-cmake --build --preset dev
+cmake --preset bench
+cmake --build --preset bench
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
-xvfb-run -a -s "-screen 0 1024x768x24" build/dev/bench/bench_runner "${1:-7}"
+xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench/bench_runner "${1:-7}"

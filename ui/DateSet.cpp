@@ -1,12 +1,12 @@
-#include "DateSet.h"
+#include "ui/DateSet.h"
 
-#include "EntryCheck.h"
-#include "Platform.h"
-#include "TBitBtn.h"
-#include "TLabel.h"
-#include "TPanel.h"
-#include "UiFonts.h"
-#include "UserNotifier.h"
+#include "core/EntryCheck.h"
+#include "core/Platform.h"
+#include "core/UserNotifier.h"
+#include "ui/TBitBtn.h"
+#include "ui/TLabel.h"
+#include "ui/TPanel.h"
+#include "ui/UiFonts.h"
 
 #include <algorithm>
 

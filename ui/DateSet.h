@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateDialog.h"
+#include "core/DateDialog.h"
 
 #include <QDialog>
 

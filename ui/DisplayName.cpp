@@ -1,4 +1,4 @@
-#include "DisplayName.h"
+#include "ui/DisplayName.h"
 
 QString DisplayName(const std::string& bytes)
 {

@@ -1,6 +1,6 @@
-#include "FileListModel.h"
+#include "ui/FileListModel.h"
 
-#include "DisplayName.h"
+#include "ui/DisplayName.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "IndentDelegate.h"
+#include "ui/IndentDelegate.h"
 
 void IndentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

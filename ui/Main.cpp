@@ -1,14 +1,14 @@
-#include "Main.h"
+#include "ui/Main.h"
 
-#include "ChangeCommand.h"
-#include "DateSet.h"
-#include "TBitBtn.h"
-#include "TDirectoryListBox.h"
-#include "TDriveComboBox.h"
-#include "TFileListBox.h"
-#include "TLabel.h"
-#include "TPanel.h"
-#include "UiFonts.h"
+#include "core/ChangeCommand.h"
+#include "ui/DateSet.h"
+#include "ui/TBitBtn.h"
+#include "ui/TDirectoryListBox.h"
+#include "ui/TDriveComboBox.h"
+#include "ui/TFileListBox.h"
+#include "ui/TLabel.h"
+#include "ui/TPanel.h"
+#include "ui/UiFonts.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileBrowser.h"
+#include "core/FileBrowser.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "TBitBtn.h"
+#include "ui/TBitBtn.h"
 
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QIcon>
 

@@ -1,11 +1,11 @@
-#include "TDirectoryListBox.h"
+#include "ui/TDirectoryListBox.h"
 
-#include "DirectoryReader.h"
-#include "DisplayName.h"
-#include "IndentDelegate.h"
-#include "NameSorter.h"
-#include "TFileListBox.h"
-#include "UserNotifier.h"
+#include "core/NameSorter.h"
+#include "core/UserNotifier.h"
+#include "platform/DirectoryReader.h"
+#include "ui/DisplayName.h"
+#include "ui/IndentDelegate.h"
+#include "ui/TFileListBox.h"
 
 #include <QIcon>
 #include <QKeyEvent>

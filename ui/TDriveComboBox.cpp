@@ -1,8 +1,8 @@
-#include "TDriveComboBox.h"
+#include "ui/TDriveComboBox.h"
 
-#include "DisplayName.h"
-#include "MountTable.h"
-#include "TDirectoryListBox.h"
+#include "platform/MountTable.h"
+#include "ui/DisplayName.h"
+#include "ui/TDirectoryListBox.h"
 
 #include <QDir>
 #include <QSignalBlocker>

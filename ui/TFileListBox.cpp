@@ -1,9 +1,9 @@
-#include "TFileListBox.h"
+#include "ui/TFileListBox.h"
 
-#include "DirectoryReader.h"
-#include "FileListModel.h"
-#include "FileMask.h"
-#include "NameSorter.h"
+#include "core/FileMask.h"
+#include "core/NameSorter.h"
+#include "platform/DirectoryReader.h"
+#include "ui/FileListModel.h"
 
 #include <QItemSelectionModel>
 

@@ -1,6 +1,6 @@
-#include "TLabel.h"
+#include "ui/TLabel.h"
 
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 
 TLabel::TLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
     : QLabel(QString::fromUtf8(text), parent)

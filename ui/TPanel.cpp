@@ -1,4 +1,4 @@
-#include "TPanel.h"
+#include "ui/TPanel.h"
 
 TPanel::TPanel(const QString& name, Bevel bevel, QWidget* parent) : QFrame(parent)
 {

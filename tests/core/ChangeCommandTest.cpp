@@ -1,9 +1,9 @@
-#include "ChangeCommand.h"
-#include "DateDialog.h"
-#include "FileBrowser.h"
-#include "ListBrowser.h"
-#include "Platform.h"
-#include "UserNotifier.h"
+#include "core/ChangeCommand.h"
+#include "core/DateDialog.h"
+#include "core/FileBrowser.h"
+#include "core/Platform.h"
+#include "core/UserNotifier.h"
+#include "tests/support/ListBrowser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "EntryCheck.h"
+#include "core/EntryCheck.h"
 
 #include <gtest/gtest.h>
 

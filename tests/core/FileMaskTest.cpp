@@ -1,6 +1,6 @@
-#include "FileMask.h"
-#include "AsciiCase.h"
-#include "NameSorter.h"
+#include "core/FileMask.h"
+#include "core/AsciiCase.h"
+#include "core/NameSorter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PackedFileDate.h"
-#include "Calendar.h"
+#include "core/PackedFileDate.h"
+#include "core/Calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The change command with the real POSIX layer on real files, under every
 // file-system surprise we could think of. Each case checks the exact
 // messages, which files changed and to what, and that nothing else changed.
-#include "ChangeCommand.h"
-#include "DateDialog.h"
-#include "FileBrowser.h"
-#include "FileMask.h"
-#include "ListBrowser.h"
-#include "LocalEpoch.h"
-#include "PosixPlatform.h"
-#include "RecordingNotifier.h"
-#include "TempDir.h"
-#include "Unprivileged.h"
-#include "UserNotifier.h"
+#include "core/ChangeCommand.h"
+#include "core/DateDialog.h"
+#include "core/FileBrowser.h"
+#include "core/FileMask.h"
+#include "core/UserNotifier.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/ListBrowser.h"
+#include "tests/support/LocalEpoch.h"
+#include "tests/support/RecordingNotifier.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

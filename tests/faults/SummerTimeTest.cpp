@@ -3,11 +3,11 @@
 // the C library's conversion (mktime with "summer time unknown"), so what it
 // writes must be exactly the instant mktime defines, and reading it back
 // gives that instant's local time.
-#include "LocalEpoch.h"
-#include "PackedFileDate.h"
-#include "PosixPlatform.h"
-#include "ScopedTimeZone.h"
-#include "TempDir.h"
+#include "core/PackedFileDate.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/LocalEpoch.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DirectoryReader.h"
-#include "MountTable.h"
-#include "TempDir.h"
+#include "platform/DirectoryReader.h"
+#include "platform/MountTable.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PosixPlatform.h"
-#include "ScopedTimeZone.h"
-#include "TempDir.h"
-#include "Unprivileged.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserNotifier.h"
+#include "core/UserNotifier.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "DateSet.h"
-#include "FocusChain.h"
-#include "ModalDriver.h"
-#include "PosixPlatform.h"
-#include "RecordingNotifier.h"
-#include "TPanel.h"
-#include "UiFonts.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/RecordingNotifier.h"
+#include "tests/ui/FocusChain.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/DateSet.h"
+#include "ui/TPanel.h"
+#include "ui/UiFonts.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "GuardedApplication.h"
-#include "RecordingNotifier.h"
+#include "ui/GuardedApplication.h"
+#include "tests/support/RecordingNotifier.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -1,12 +1,12 @@
-#include "DateSet.h"
-#include "FocusChain.h"
-#include "Main.h"
-#include "ModalDriver.h"
-#include "PosixPlatform.h"
-#include "RecordingNotifier.h"
-#include "TDirectoryListBox.h"
-#include "TDriveComboBox.h"
-#include "TFileListBox.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/RecordingNotifier.h"
+#include "tests/ui/FocusChain.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/DateSet.h"
+#include "ui/Main.h"
+#include "ui/TDirectoryListBox.h"
+#include "ui/TDriveComboBox.h"
+#include "ui/TFileListBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

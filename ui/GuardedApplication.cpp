@@ -1,6 +1,6 @@
-#include "GuardedApplication.h"
+#include "ui/GuardedApplication.h"
 
-#include "UserNotifier.h"
+#include "core/UserNotifier.h"
 
 #include <exception>
 
