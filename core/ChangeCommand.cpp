@@ -1,5 +1,6 @@
 #include "core/ChangeCommand.h"
 
+#include "core/ChangeMessages.h"
 #include "core/DateDialog.h"
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
@@ -9,15 +10,13 @@
 #include "core/ScopedFile.h"
 #include "core/UserNotifier.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr char kCurrentTimeHeader[] = "これは現在の日付と時間です。";
-constexpr char kReadOpenFailedPrefix[] = "読み込みファイル";
-constexpr char kReadOpenFailedSuffix[] = "がオープンできません。";
-constexpr char kDateReadFailed[] = "日付が取得できません。";
-constexpr char kWriteOpenFailedPrefix[] = "ﾌｧｲﾙ";
-constexpr char kWriteOpenFailedSuffix[] = "がｵｰﾌﾟﾝできません。";
-constexpr char kDateSetFailed[] = "日付がｾｯﾄできません。";
+// A restore names at most this many files it left alone; a box taller than
+// the screen helps nobody.
+constexpr std::size_t kChangedSinceShown = 20;
 
 std::string WithTrailingSeparator(std::string directory)
 {
@@ -29,22 +28,25 @@ std::string WithTrailingSeparator(std::string directory)
     return directory;
 }
 
-// The start value from the single selected file; false after reporting a failure.
-bool ReadStartValue(const std::string& path, Platform& platform, UserNotifier& notifier, DateTime& startValue)
+// The start value from the single selected file; nothing after reporting a failure.
+std::optional<DateTime> ReadStartValue(const std::string& directory, const std::string& path, Platform& platform,
+                                       UserNotifier& notifier)
 {
+    // Opened relative to its directory, as the run will, so that a path
+    // longer than the system takes whole still works.
+    const ScopedDirectory inDirectory(platform, directory);
     ScopedFile file(platform, platform.OpenForReading(path));
     if (!file.IsOpen()) {
         notifier.ShowError(kReadOpenFailedPrefix + path + kReadOpenFailedSuffix);
-        return false;
+        return std::nullopt;
     }
     const PackedFileDate date = platform.FileGetDate(file.Handle());
     file.Close();
     if (date == kFileDateError) {
         notifier.ShowError(kDateReadFailed);
-        return false;
+        return std::nullopt;
     }
-    startValue = FileDateToDateTime(date);
-    return true;
+    return FileDateToDateTime(date);
 }
 
 void FillFields(DateDialog& dialog, const DateTime& value)
@@ -57,64 +59,83 @@ void FillFields(DateDialog& dialog, const DateTime& value)
     dialog.SetFieldText(DateField::Second, FormatDateTimePart("ss", value));
 }
 
-// False after reporting a failure.
-bool WriteDate(const std::string& path, PackedFileDate date, Platform& platform, UserNotifier& notifier)
-{
-    ScopedFile file(platform, platform.OpenForReadingAndWriting(path));
-    if (!file.IsOpen()) {
-        notifier.WarningSound();
-        notifier.ShowError(kWriteOpenFailedPrefix + path + kWriteOpenFailedSuffix);
-        return false;
-    }
-    const int error = platform.FileSetDate(file.Handle(), date);
-    file.Close();
-    if (error != 0) {
-        notifier.ShowError(kDateSetFailed);
-        return false;
-    }
-    return true;
-}
+class UnstoppableRun final : public RunObserver {
+public:
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
+};
 
 }  // namespace
 
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier)
+std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
+                                        UserNotifier& notifier)
 {
     const int selectedCount = browser.SelectedCount();
     if (selectedCount == 0) {
-        return;
+        return std::nullopt;
     }
-    const std::string directory = WithTrailingSeparator(browser.Directory());
+    ChangePlan plan;
+    plan.directory = WithTrailingSeparator(browser.Directory());
 
-    DateTime startValue;
+    std::optional<DateTime> startValue;
     if (selectedCount == 1) {
-        const std::string path = directory + GetSelectFileName(browser);
-        if (!ReadStartValue(path, platform, notifier, startValue)) {
-            return;
+        const std::string path = plan.directory + GetSelectFileName(browser);
+        startValue = ReadStartValue(plan.directory, path, platform, notifier);
+        if (!startValue) {
+            return std::nullopt;
         }
         dialog.SetHeaderText(path);
     } else {
         dialog.SetHeaderText(kCurrentTimeHeader);
         startValue = platform.Now();
     }
-    FillFields(dialog, startValue);
+    FillFields(dialog, *startValue);
 
     if (dialog.ShowModal() != kModalResultOk) {
-        return;
+        return std::nullopt;
     }
 
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
     const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), platform.Now().year);
-    const PackedFileDate date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
+    plan.date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
 
-    std::string path;
-    path.reserve(directory.size() + 256);
-    const ScopedDirectory inDirectory(platform, directory);
-    for (const int index : browser.SelectedIndices()) {
-        path.assign(directory);
-        path.append(browser.EntryText(index));
-        if (!WriteDate(path, date, platform, notifier)) {
-            return;
-        }
+    const std::vector<int> selected = browser.SelectedIndices();
+    plan.names.Reserve(selected.size(), selected.size() * 16);
+    for (const int index : selected) {
+        plan.names.Add(browser.EntryText(index));
     }
+    return plan;
+}
+
+void ReportRunResult(const RunResult& result, UserNotifier& notifier)
+{
+    if (result.failure) {
+        if (result.failure->warningSound) {
+            notifier.WarningSound();
+        }
+        notifier.ShowError(result.failure->message);
+    }
+    if (!result.changedSince.empty()) {
+        std::string message = kChangedSinceHeader;
+        const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            message += '\n';
+            message += result.changedSince[i];
+        }
+        if (shown < result.changedSince.size()) {
+            message += "\nほか " + std::to_string(result.changedSince.size() - shown) + " 件";
+        }
+        notifier.ShowError(message);
+    }
+}
+
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier)
+{
+    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, notifier);
+    if (!plan) {
+        return;
+    }
+    UnstoppableRun observer;
+    ReportRunResult(ApplyChange(*plan, platform, observer), notifier);
 }

@@ -89,6 +89,16 @@ bool PatternMatches(std::string_view pattern, std::string_view name)
     return false;
 }
 
+// "*", "**", "*.*": stars alone, optionally followed by ".*". A pattern that
+// merely matches the empty name, such as ".*", is not one of them.
+bool MatchesEveryName(std::string_view pattern)
+{
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+        pattern.remove_suffix(2);
+    }
+    return !pattern.empty() && pattern.find_first_not_of('*') == std::string_view::npos;
+}
+
 }  // namespace
 
 FileMask::FileMask(std::string_view text)
@@ -97,9 +107,8 @@ FileMask::FileMask(std::string_view text)
         const std::size_t end = text.find(kPatternSeparator);
         const std::string_view pattern = Trimmed(text.substr(0, end));
         if (!pattern.empty()) {
-            if (pattern.find_first_not_of("*.") == std::string_view::npos &&
-                pattern.find('*') != std::string_view::npos && PatternMatches(pattern, "")) {
-                matchesEverything_ = true;  // "*", "*.*", "**": no need to look at names
+            if (MatchesEveryName(pattern)) {
+                matchesEverything_ = true;  // no need to look at names
             }
             patterns_.emplace_back(pattern);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/FileTime.h"
 #include "core/PackedFileDate.h"
 
 #include <string>
@@ -22,8 +23,13 @@ public:
     // cannot be read or has no packed form.
     virtual PackedFileDate FileGetDate(FileHandle handle) = 0;
     // Sets only the last-write time, from local time. 0 on success, otherwise
-    // the system's error number; an impossible packed date fails untouched.
+    // the system's error number; an impossible packed date fails untouched,
+    // and so does a set the file system answers but does not carry out.
     virtual int FileSetDate(FileHandle handle, PackedFileDate date) = 0;
+    // The last-write time exactly; false when it cannot be read.
+    virtual bool FileGetTime(FileHandle handle, FileTime& time) = 0;
+    // Sets only the last-write time to exactly this one; results as FileSetDate.
+    virtual int FileSetTime(FileHandle handle, const FileTime& time) = 0;
     virtual void FileClose(FileHandle handle) = 0;
     // Local date and time, with milliseconds.
     virtual DateTime Now() = 0;

@@ -1,6 +1,7 @@
 #include "platform/PosixPlatform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,33 +10,117 @@
 
 namespace {
 
+// O_NONBLOCK: no open may wait, whatever a lease or lock on the file says.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+bool ProcIsMounted()
+{
+    return ::access("/proc/self/fd", F_OK) == 0;
+}
+
+void CloseKeepingErrno(int fd)
+{
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+}
+
+// Opens name (relative to dirFd) for access only when it is a regular file.
+// The type is read from a path handle, which opens nothing: a FIFO put in a
+// file's place is never opened, so a reader blocked on it is not released.
+// The real open then goes through that same handle, so it reaches exactly
+// the file whose type was checked.
+int OpenRegularFile(int dirFd, const char* name, int accessMode)
+{
+    const int pathFd = ::openat(dirFd, name, O_PATH | O_CLOEXEC);
+    if (pathFd < 0) {
+        return -1;
+    }
+    struct stat checked {};
+    if (::fstat(pathFd, &checked) != 0) {
+        CloseKeepingErrno(pathFd);
+        return -1;
+    }
+    if (!S_ISREG(checked.st_mode)) {
+        ::close(pathFd);
+        errno = S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    char handlePath[32];
+    std::snprintf(handlePath, sizeof handlePath, "/proc/self/fd/%d", pathFd);
+    int fd = ::open(handlePath, accessMode | kOpenFlags);
+    if (fd < 0 && errno == ENOENT && !ProcIsMounted()) {
+        // No /proc (some sandboxes): open by name, and keep the file only if
+        // it is the very regular file checked above.
+        fd = ::openat(dirFd, name, accessMode | kOpenFlags);
+        struct stat opened {};
+        if (fd >= 0 &&
+            (::fstat(fd, &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)) {
+            ::close(fd);
+            fd = -1;
+            errno = EAGAIN;
+        }
+    }
+    CloseKeepingErrno(pathFd);
+    return fd;
+}
+
+// Sets the last-write time and reads it back: some file systems answer
+// success to a set they do not carry out (FUSE ones that ignore a set of the
+// modification time alone, for one).
+int SetModificationTime(int fd, const timespec& time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    if (::futimens(fd, times) != 0) {
+        return errno;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return errno;
+    }
+    return status.st_mtim.tv_sec == time.tv_sec ? 0 : ENOTSUP;
+}
 
 }  // namespace
 
-PosixPlatform::~PosixPlatform()
+PosixPlatform::DirectoryScope::DirectoryScope(const std::string& directory)
+    : directory_(directory), fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
 {
-    LeaveDirectory();
+}
+
+PosixPlatform::DirectoryScope::~DirectoryScope()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+const char* PosixPlatform::DirectoryScope::RelativeName(const std::string& path) const
+{
+    if (fd_ < 0 || path.size() <= directory_.size() || path.compare(0, directory_.size(), directory_) != 0 ||
+        path.find('/', directory_.size()) != std::string::npos) {
+        return nullptr;
+    }
+    return path.c_str() + directory_.size();
 }
 
 FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode) const
 {
-    // O_NONBLOCK: opening a FIFO or device must never hang the program.
-    int fd = -1;
-    if (directoryFd_ >= 0 && path.size() > directory_.size() && path.compare(0, directory_.size(), directory_) == 0 &&
-        path.find('/', directory_.size()) == std::string::npos) {
-        fd = ::openat(directoryFd_, path.c_str() + directory_.size(), accessMode | kOpenFlags);
-    } else {
-        fd = ::open(path.c_str(), accessMode | kOpenFlags);
+    int dirFd = AT_FDCWD;
+    const char* name = path.c_str();
+    if (scope_) {
+        // Without a handle on the directory, the full path is walked as usual.
+        if (const char* relative = scope_->RelativeName(path)) {
+            dirFd = scope_->Handle();
+            name = relative;
+        }
     }
+    const int fd = OpenRegularFile(dirFd, name, accessMode);
     if (fd < 0) {
         return kInvalidFileHandle;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int savedErrno = errno;
-        ::close(fd);
-        errno = savedErrno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        CloseKeepingErrno(fd);
         return kInvalidFileHandle;
     }
     return fd;
@@ -95,17 +180,32 @@ int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
         return errno != 0 ? errno : EOVERFLOW;
     }
     // Access time left as it is; the kernel keeps no settable creation time.
-    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    if (::futimens(handle, times) != 0) {
-        return errno;
+    return SetModificationTime(handle, {seconds, 0});
+}
+
+bool PosixPlatform::FileGetTime(FileHandle handle, FileTime& time)
+{
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) {
+        return false;
     }
-    return 0;
+    time.seconds = status.st_mtim.tv_sec;
+    time.nanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
+    return true;
+}
+
+int PosixPlatform::FileSetTime(FileHandle handle, const FileTime& time)
+{
+    if (time.nanoseconds < 0 || time.nanoseconds > 999999999) {
+        return EINVAL;
+    }
+    return SetModificationTime(handle, {static_cast<time_t>(time.seconds), time.nanoseconds});
 }
 
 bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
 {
-    if (entered_ && date == convertedDate_) {
-        seconds = convertedSeconds_;
+    if (scope_ && date == scope_->convertedDate) {
+        seconds = scope_->convertedSeconds;
         return true;
     }
     const DateTime value = FileDateToDateTime(date);
@@ -122,8 +222,10 @@ bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
     if (seconds == static_cast<time_t>(-1) && errno != 0) {
         return false;
     }
-    convertedDate_ = date;
-    convertedSeconds_ = seconds;
+    if (scope_) {
+        scope_->convertedDate = date;
+        scope_->convertedSeconds = seconds;
+    }
     return true;
 }
 
@@ -149,21 +251,11 @@ DateTime PosixPlatform::Now()
 
 void PosixPlatform::EnterDirectory(const std::string& directory)
 {
-    LeaveDirectory();
-    entered_ = true;
-    // Without a handle, opens simply walk the full path as before.
-    directoryFd_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd_ >= 0) {
-        directory_ = directory;
-    }
+    scope_.reset();
+    scope_.emplace(directory);
 }
 
 void PosixPlatform::LeaveDirectory()
 {
-    if (directoryFd_ >= 0) {
-        ::close(directoryFd_);
-    }
-    directoryFd_ = -1;
-    directory_.clear();
-    entered_ = false;
+    scope_.reset();
 }

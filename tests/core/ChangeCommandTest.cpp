@@ -3,7 +3,9 @@
 #include "core/FileBrowser.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
+#include "tests/support/FakePlatform.h"
 #include "tests/support/ListBrowser.h"
+#include "tests/support/LoggingNotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Everything the doubles see, in order, so tests can check sequences such as
-// "closed before the message".
-using EventLog = std::vector<std::string>;
 
 class FakeDialog final : public DateDialog {
 public:
@@ -46,75 +44,6 @@ private:
     EventLog& log_;
 };
 
-struct FakeFile {
-    PackedFileDate date = 0x58A6645C;  // 2024-05-06 12:34:56
-    bool readable = true;
-    bool writable = true;
-    bool dateReadable = true;
-};
-
-class FakePlatform final : public Platform {
-public:
-    explicit FakePlatform(EventLog& log) : log_(log) {}
-
-    std::map<std::string, FakeFile> files;
-    DateTime now{2026, 12, 15, 9, 8, 7, 654};
-
-    FileHandle OpenForReading(const std::string& path) override { return Open(path, "open-r ", &FakeFile::readable); }
-    FileHandle OpenForReadingAndWriting(const std::string& path) override
-    {
-        return Open(path, "open-rw ", &FakeFile::writable);
-    }
-    PackedFileDate FileGetDate(FileHandle handle) override
-    {
-        const FakeFile& file = files.at(open_.at(handle));
-        return file.dateReadable ? file.date : kFileDateError;
-    }
-    int FileSetDate(FileHandle handle, PackedFileDate date) override
-    {
-        if (date == kNoFileDate) {
-            return 22;
-        }
-        files.at(open_.at(handle)).date = date;
-        log_.push_back("set " + open_.at(handle));
-        return 0;
-    }
-    void FileClose(FileHandle handle) override
-    {
-        log_.push_back("close " + open_.at(handle));
-        open_.erase(handle);
-    }
-    DateTime Now() override { return now; }
-
-    bool AllClosed() const { return open_.empty(); }
-
-private:
-    FileHandle Open(const std::string& path, const char* event, bool FakeFile::*allowed)
-    {
-        log_.push_back(event + path);
-        const auto found = files.find(path);
-        if (found == files.end() || !(found->second.*allowed)) {
-            return kInvalidFileHandle;
-        }
-        open_[nextHandle_] = path;
-        return nextHandle_++;
-    }
-
-    EventLog& log_;
-    std::map<FileHandle, std::string> open_;
-    FileHandle nextHandle_ = 3;
-};
-
-class FakeNotifier final : public UserNotifier {
-public:
-    explicit FakeNotifier(EventLog& log) : log_(log) {}
-    void WarningSound() override { log_.push_back("beep"); }
-    void ShowError(const std::string& message) override { log_.push_back("error " + message); }
-
-private:
-    EventLog& log_;
-};
-
 constexpr PackedFileDate kOldDate = 0x21610000;        // 1996-11-01 00:00:00
 constexpr PackedFileDate kConfirmedDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
@@ -136,7 +65,7 @@ protected:
     ListBrowser browser;
     FakeDialog dialog{log};
     FakePlatform platform{log};
-    FakeNotifier notifier{log};
+    LoggingNotifier notifier{log};
 };
 
 TEST_F(ChangeCommandTest, NothingSelectedDoesNothing)
@@ -224,19 +153,29 @@ TEST_F(ChangeCommandTest, YearsWithoutPackedFormFailToSetAndChangeNothing)
     }
 }
 
-TEST_F(ChangeCommandTest, DirectorySeparatorIsAddedOnce)
+TEST_F(ChangeCommandTest, PathsJoinTheDirectoryAndTheNameWithOneSeparator)
 {
-    for (const char* directory : {"/", "/data/", "/データ"}) {
+    const struct {
+        const char* directory;
+        const char* path;
+    } cases[] = {{"/", "/A"}, {"/data", "/data/A"}, {"/data/", "/data/A"}, {"/データ", "/データ/A"}};
+    for (const auto& c : cases) {
         log.clear();
-        browser.directory = directory;
+        browser.directory = c.directory;
         browser.Select({0});
         Run();
-        const std::string base = directory[std::char_traits<char>::length(directory) - 1] == '/'
-                                     ? std::string(directory)
-                                     : std::string(directory) + "/";
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front(), "open-r " + base + "A");
+        EXPECT_EQ(log.front(), std::string("open-r ") + c.path) << c.directory;
     }
+}
+
+TEST_F(ChangeCommandTest, OneFileIsOpenedInsideItsDirectoryLikeTheRun)
+{
+    // Relative opens are what make paths longer than PATH_MAX work.
+    browser.Select({1});
+    Run();
+    EXPECT_EQ(platform.scopes, (std::vector<std::string>{"/data/", "/data/"}));
+    EXPECT_EQ(platform.Entered(), "");
 }
 
 TEST_F(ChangeCommandTest, NamesStayRawBytes)

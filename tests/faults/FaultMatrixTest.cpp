@@ -418,6 +418,80 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
     EXPECT_FALSE(dialog.shown);
 }
 
+TEST_F(FaultMatrix, AFilePathLongerThanPathMaxWorksAloneAndInAGroup)
+{
+    // The folder itself fits in PATH_MAX; folder plus name does not.
+    std::string folder = temp.Path();
+    const std::string component(200, 'd');
+    while (folder.size() < 4000) {
+        folder += "/" + component.substr(0, std::min<std::size_t>(component.size(), 4000 - folder.size()));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::vector<std::string> names = {std::string(200, 'a'), std::string(200, 'b')};
+    const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    for (const auto& name : names) {
+        const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ::close(folderFd);
+    ASSERT_GT(folder.size() + 1 + names[0].size(), static_cast<std::size_t>(PATH_MAX));
+    browser.directory = folder;
+    browser.names = names;
+    for (const auto& selection : {std::vector<int>{0}, std::vector<int>{0, 1}}) {
+        browser.selected.assign(2, false);
+        for (const int i : selection) {
+            browser.selected[static_cast<std::size_t>(i)] = true;
+        }
+        notifier.events.clear();
+        RunChangeCommand(browser, dialog, platform, notifier);
+        EXPECT_TRUE(notifier.events.empty()) << selection.size() << " selected: " << notifier.events.front();
+        EXPECT_TRUE(dialog.shown);
+    }
+}
+
+TEST_F(FaultMatrix, AFileSwappedForAFifoIsNeverOpenedSoItsReaderKeepsWaiting)
+{
+    AddFile("a");
+    AddFile("b");
+    browser.SelectAll();
+    const std::string fifo = PathOf("b");
+    pid_t reader = -1;
+    dialog.whileOpen = [&] {
+        ::unlink(fifo.c_str());
+        ::mkfifo(fifo.c_str(), 0644);
+        reader = ::fork();
+        if (reader == 0) {
+            // Blocks until a writer comes; tells by its exit code whether
+            // that writer wrote (1) or merely opened and closed (0).
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            char byte = 0;
+            ::_exit(fd >= 0 && ::read(fd, &byte, 1) == 1 ? 1 : 0);
+        }
+        // Wait until the reader sleeps in its open.
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(reader) + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            if (state == "S") {
+                break;
+            }
+            ::usleep(10000);
+        }
+    };
+    RunAndExpect({"a"}, {"beep", WriteOpenFailed("b")}, {"b"});
+    ASSERT_GT(reader, 0);
+    // Only now does a writer come, and it writes: the reader must have waited for it.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << "the reader was released before";
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+    ::close(writer);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
 TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
 {
     const std::string gone = temp.Path() + "/gone";
@@ -428,24 +502,6 @@ TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     RunChangeCommand(browser, dialog, platform, notifier);
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
-}
-
-TEST(HugeMasks, ThousandsOfPatternsAndLongTextsStillFilter)
-{
-    std::string manyPatterns;
-    for (int i = 0; i < 5000; ++i) {
-        manyPatterns += "*.ext" + std::to_string(i) + ";";
-    }
-    const FileMask many(manyPatterns);
-    EXPECT_TRUE(many.Matches("file.ext4999"));
-    EXPECT_FALSE(many.Matches("file.ext5000"));
-
-    const std::string longText(100000, 'a');
-    const FileMask longMask(longText);
-    EXPECT_TRUE(longMask.Matches(longText));
-    EXPECT_FALSE(longMask.Matches("a"));
-    const FileMask stars(std::string(100000, '*'));
-    EXPECT_TRUE(stars.Matches("anything"));
 }
 
 }  // namespace

@@ -238,6 +238,47 @@ TEST_F(PosixPlatformTest, FilesOfAnEnteredDirectoryOpenAsUsualAndNothingLeaks)
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
+TEST_F(PosixPlatformTest, EachDirectoryScopeConvertsItsDatesAnew)
+{
+    // The conversion kept for one run must not outlive it: the time zone may
+    // change between two runs of the same date.
+    const std::string path = dir.CreateFile("file");
+    const struct {
+        const char* zone;
+        time_t expected;
+    } runs[] = {{"Europe/Berlin", 1714991696}, {"Asia/Tokyo", 1714966496}};
+    for (const auto& run : runs) {
+        ScopedTimeZone zone(run.zone);
+        const ScopedDirectory entered(platform, dir.Path() + "/");
+        const FileHandle handle = platform.OpenForReadingAndWriting(path);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(platform.FileSetDate(handle, kSummerDate), 0);
+        platform.FileClose(handle);
+        EXPECT_EQ(StatOf(path).st_mtim.tv_sec, run.expected) << run.zone;
+    }
+}
+
+TEST_F(PosixPlatformTest, ExactTimesAreReadAndSetToTheNanosecondLeavingAccessAlone)
+{
+    const std::string path = dir.CreateFile("file", "contents");
+    const timespec times[2] = {{1'111'111'111, 222'333'444}, {1'600'000'000, 987'654'321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const FileHandle handle = platform.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0);
+    FileTime time;
+    ASSERT_TRUE(platform.FileGetTime(handle, time));
+    EXPECT_EQ(time, (FileTime{1'600'000'000, 987'654'321}));
+    EXPECT_EQ(platform.FileSetTime(handle, {-86'400, 1}), 0);  // before the epoch is a time too
+    EXPECT_EQ(platform.FileSetTime(handle, {0, 1'000'000'000}), EINVAL);
+    platform.FileClose(handle);
+    const struct stat status = StatOf(path);
+    EXPECT_EQ(status.st_mtim.tv_sec, -86'400);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 1);
+    EXPECT_EQ(status.st_atim.tv_sec, 1'111'111'111);
+    EXPECT_EQ(status.st_atim.tv_nsec, 222'333'444);
+    EXPECT_EQ(ContentOf(path), "contents");
+}
+
 TEST_F(PosixPlatformTest, NowIsTheLocalClock)
 {
     ScopedTimeZone zone("Asia/Tokyo");

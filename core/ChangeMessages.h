@@ -1,0 +1,13 @@
+#pragma once
+
+// The texts the change command and its runs show. The two open failures
+// differ on purpose: full-width before the dialog, half-width after it.
+inline constexpr char kCurrentTimeHeader[] = "これは現在の日付と時間です。";
+inline constexpr char kReadOpenFailedPrefix[] = "読み込みファイル";
+inline constexpr char kReadOpenFailedSuffix[] = "がオープンできません。";
+inline constexpr char kDateReadFailed[] = "日付が取得できません。";
+inline constexpr char kWriteOpenFailedPrefix[] = "ﾌｧｲﾙ";
+inline constexpr char kWriteOpenFailedSuffix[] = "がｵｰﾌﾟﾝできません。";
+inline constexpr char kDateSetFailed[] = "日付がｾｯﾄできません。";
+inline constexpr char kChangedSinceHeader[] =
+    "次のファイルは変更のあとでほかのプログラムが日付を変えたため、元に戻しませんでした。";
