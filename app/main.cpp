@@ -11,19 +11,22 @@ int main(int argc, char** argv)
     MessageBoxNotifier notifier;
     GuardedApplication app(argc, argv, notifier);
     QApplication::setApplicationName(QStringLiteral("file-date-changer"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("日付の変更"));
+    // No application display name: Qt would append it to every window's
+    // title, and the dialogs' captions are theirs alone.
     QGuiApplication::setDesktopFileName(QStringLiteral(FDC_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" FDC_APP_ID ".svg")));
 
     PosixPlatform platform;
-    // The main window first, then the dialog, which it owns and frees.
-    MainForm = new TMainForm(notifier, platform);
-    DateSetForm = new TDateSetForm(notifier, platform, MainForm);
-    MainForm->show();
+    // The main window first, then the dialog over it; the dialog, declared
+    // last, goes first, and the platform outlives both.
+    TMainForm mainForm(notifier, platform);
+    TDateSetForm dateSetForm(notifier, platform, &mainForm);
+    MainForm = &mainForm;
+    DateSetForm = &dateSetForm;
+    mainForm.show();
 
     const int exitCode = QApplication::exec();
-    delete MainForm;
-    MainForm = nullptr;
     DateSetForm = nullptr;
+    MainForm = nullptr;
     return exitCode;
 }

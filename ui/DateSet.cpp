@@ -6,6 +6,7 @@
 #include "ui/TBitBtn.h"
 #include "ui/TLabel.h"
 #include "ui/TPanel.h"
+#include "ui/ToolTipText.h"
 #include "ui/UiFonts.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
     Bevel1->setGeometry(5, 3, 236, 20);
     Label1 = new QLabel(QStringLiteral("Label1"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // It shows a file's path: plain text, whatever the name looks like.
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(DesignFont());
     Label1->setGeometry(16, 6, 33, 12);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -80,8 +83,10 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
     DateTimeLabel->setVisible(false);
 
     OkBitBtn = new TBitBtn("OkBitBtn", "OK", ":/glyphs/ok.svg", 18, {32, 114, 75, 25}, this);
+    OkBitBtn->setFont(DesignFont());
     OkBitBtn->setDefault(true);
     BitBtn2 = new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", 18, {144, 114, 75, 25}, this);
+    BitBtn2->setFont(DesignFont());
     connect(OkBitBtn, &QPushButton::clicked, this, &TDateSetForm::OkBitBtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TDateSetForm::reject);
 
@@ -145,7 +150,7 @@ void TDateSetForm::SetHeaderText(const std::string& text)
 {
     const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
     Label1->setText(decoded);
-    Label1->setToolTip(decoded);
+    Label1->setToolTip(ToolTipText(decoded));
     // The label is as wide as its text, and a long path is cut off at the panel's edge.
     const int wanted = Label1->fontMetrics().horizontalAdvance(decoded);
     Label1->resize(std::min(wanted, kHeaderRightEdge - Label1->x()), Label1->height());

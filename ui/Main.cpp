@@ -1,6 +1,8 @@
 #include "ui/Main.h"
 
 #include "core/ChangeCommand.h"
+#include "core/UserNotifier.h"
+#include "ui/ChangeRunner.h"
 #include "ui/DateSet.h"
 #include "ui/TBitBtn.h"
 #include "ui/TDirectoryListBox.h"
@@ -8,6 +10,7 @@
 #include "ui/TFileListBox.h"
 #include "ui/TLabel.h"
 #include "ui/TPanel.h"
+#include "ui/TProgressForm.h"
 #include "ui/UiFonts.h"
 
 #include <QDir>
@@ -20,6 +23,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <optional>
+
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -31,6 +36,10 @@ namespace {
 constexpr int kTopPanelHeight = 33;
 constexpr int kLeftPanelWidth = 209;
 constexpr int kBottomPanelHeight = 49;
+// A run shorter than this shows nothing extra; the progress then follows at
+// a pace the eye can read.
+constexpr int kProgressDelayMs = 500;
+constexpr int kProgressRefreshMs = 100;
 
 // The process's current directory as bytes; home or the root when it is gone.
 std::string StartDirectory()
@@ -97,6 +106,25 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, [this] { DirectoryListBox1->SetDirectory(Directory()); });
 
+    ProgressForm = new TProgressForm(this);
+    runner_ = new ChangeRunner(platform_, this);
+    progressDelay_ = new QTimer(this);
+    progressDelay_->setSingleShot(true);
+    progressDelay_->setInterval(kProgressDelayMs);
+    connect(progressDelay_, &QTimer::timeout, this, &TMainForm::ShowProgress);
+    progressRefresh_ = new QTimer(this);
+    progressRefresh_->setInterval(kProgressRefreshMs);
+    connect(progressRefresh_, &QTimer::timeout, this, [this] {
+        const ChangeRunner::Progress progress = runner_->CurrentProgress();
+        ProgressForm->SetProgress(progress.done, progress.total, progress.name);
+    });
+    connect(ProgressForm, &TProgressForm::StopRequested, runner_, &ChangeRunner::Stop);
+
+    // Ctrl+Z takes the last change back; in the mask field the field's own
+    // undo comes first, as in any text field.
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, &TMainForm::UndoLastChange);
+
     setTabOrder(DriveComboBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, Edit1);
     setTabOrder(Edit1, FileListBox1);
@@ -144,9 +172,68 @@ std::vector<int> TMainForm::SelectedIndices() const
     return FileListBox1->SelectedIndices();
 }
 
+bool TMainForm::IsRunning() const
+{
+    return runner_->IsRunning();
+}
+
 void TMainForm::ChangeBitBtnClick()
 {
-    RunChangeCommand(*this, *DateSetForm, platform_, notifier_);
+    // One run at a time: the platform belongs to the run while it goes.
+    if (IsRunning()) {
+        notifier_.WarningSound();
+        return;
+    }
+    std::optional<ChangePlan> plan = PrepareChange(*this, *DateSetForm, platform_, notifier_);
+    if (!plan) {
+        return;
+    }
+    StartRun(RunKind::Change, [plan = std::move(*plan)](Platform& platform, RunObserver& observer) {
+        return ApplyChange(plan, platform, observer);
+    });
+}
+
+void TMainForm::UndoLastChange()
+{
+    if (IsRunning() || lastChange_.Empty()) {
+        notifier_.WarningSound();
+        return;
+    }
+    StartRun(RunKind::Restore, [record = lastChange_](Platform& platform, RunObserver& observer) {
+        return RestoreChange(record, platform, observer);
+    });
+}
+
+void TMainForm::StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work)
+{
+    ProgressForm->SetAction(kind == RunKind::Change ? QStringLiteral("日付を変更しています")
+                                                    : QStringLiteral("日付を元に戻しています"));
+    runner_->Start(std::move(work), [this](RunResult result) { RunEnded(std::move(result)); });
+    progressDelay_->start();
+}
+
+void TMainForm::ShowProgress()
+{
+    if (!IsRunning()) {
+        return;
+    }
+    const ChangeRunner::Progress progress = runner_->CurrentProgress();
+    ProgressForm->SetProgress(progress.done, progress.total, progress.name);
+    ProgressForm->move(geometry().center() - QPoint(ProgressForm->width() / 2, ProgressForm->height() / 2));
+    ProgressForm->show();
+    progressRefresh_->start();
+}
+
+void TMainForm::RunEnded(RunResult result)
+{
+    progressDelay_->stop();
+    progressRefresh_->stop();
+    ProgressForm->hide();
+    // A change replaces what can be taken back; a restore keeps only what it
+    // has not given back yet, so that Ctrl+Z can try those again.
+    lastChange_ = std::move(result.record);
+    ReportRunResult(result, notifier_);
+    emit RunFinished();
 }
 
 void TMainForm::BitBtn1Click()

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "core/ChangeRun.h"
 #include "core/FileBrowser.h"
 
 #include <QWidget>
 
+#include <functional>
+
+class ChangeRunner;
 class Platform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
 class TPanel;
+class TProgressForm;
 class UserNotifier;
 
 // The main window: a drive selector, a directory tree and a file list
 // filtered by a mask; "変更" changes the date of the selected files and
-// "閉じる" ends the program.
+// "閉じる" ends the program. Files are changed on a worker thread, with a
+// progress window when that takes a while; Ctrl+Z takes the last change back.
 class TMainForm : public QWidget, public FileBrowser {
     Q_OBJECT
 public:
@@ -39,7 +46,15 @@ public:
     QPushButton* ChangeBitBtn;
     QPushButton* BitBtn1;
 
+    // Shows how far a long run has got; hidden while none is going.
+    TProgressForm* ProgressForm;
+
     std::string GetSelectFileName() const;
+
+    // True while a change or a restore is going.
+    bool IsRunning() const;
+    // How many files Ctrl+Z would give their earlier times back.
+    std::size_t UndoableCount() const { return lastChange_.Size(); }
 
     // Lists the process's current directory (the root when it is gone).
     // Runs once, right after the window is first shown.
@@ -58,6 +73,12 @@ public slots:
     void BitBtn1Click();
     void FormResize();
     void Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // Gives the files of the last change their earlier times back.
+    void UndoLastChange();
+
+signals:
+    // A change or restore has ended and its messages have been shown.
+    void RunFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,9 +86,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class RunKind { Change, Restore };
+    void StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work);
+    void RunEnded(RunResult result);
+    void ShowProgress();
+
     UserNotifier& notifier_;
     Platform& platform_;
     bool startListed_ = false;
+    ChangeRunner* runner_;
+    QTimer* progressDelay_;
+    QTimer* progressRefresh_;
+    // The last change's files and times, in memory only.
+    ChangeRecord lastChange_;
 };
 
 extern TMainForm* MainForm;

@@ -16,6 +16,8 @@ void MessageBoxNotifier::ShowError(const std::string& message)
                     QString::fromUtf8(message.data(), qsizetype(message.size())), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorMessageBox"));
+    // Messages carry file names: never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }

@@ -6,6 +6,7 @@ TLabel::TLabel(const char* name, const char* text, const QRect& geometry, QWidge
     : QLabel(QString::fromUtf8(text), parent)
 {
     setObjectName(QString::fromLatin1(name));
+    setTextFormat(Qt::PlainText);
     setGeometry(geometry);
     setFont(SystemFont());
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

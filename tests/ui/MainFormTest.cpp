@@ -301,8 +301,10 @@ private slots:
             }
             QTest::keyClick(form->EditS, Qt::Key_Return);
         });
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
         QTest::mouseClick(MainForm->ChangeBitBtn, Qt::LeftButton);
         QVERIFY(driver.Reached());
+        QVERIFY(finished.wait());
         QVERIFY(notifier.events.empty());
         const time_t expected = 1714991696;  // 2024-05-06 12:34:56 in Berlin summer time
         QCOMPARE(MTimeOf(PathOf("alpha.txt")), expected);
@@ -345,9 +347,11 @@ private slots:
             form->EditY->setText(QStringLiteral("2020"));
             QTest::mouseClick(form->OkBitBtn, Qt::LeftButton);
         });
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
         MainForm->ChangeBitBtnClick();
-        ::close(holder);
         QVERIFY(driver.Reached());
+        QVERIFY(finished.wait());
+        ::close(holder);
         const std::vector<std::string> expected = {"beep", "ﾌｧｲﾙ" + PathOf("Beta.doc") + "がｵｰﾌﾟﾝできません。"};
         QCOMPARE(notifier.events, expected);
         QVERIFY(MTimeOf(PathOf("alpha.txt")) != 1000000000);
@@ -357,9 +361,12 @@ private slots:
 
     void nothingSelectedDoesNothing()
     {
+        // Should the dialog open after all, the driver closes it: a failure, not a hang.
+        ModalDriver driver([](QWidget* modal) { modal->close(); });
         MainForm->ChangeBitBtn->setFocus();
         QTest::keyClick(MainForm->ChangeBitBtn, Qt::Key_Return);
-        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(!driver.Reached());
+        QVERIFY(!MainForm->IsRunning());
         QVERIFY(notifier.events.empty());
     }
 

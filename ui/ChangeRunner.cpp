@@ -1,0 +1,71 @@
+#include "ui/ChangeRunner.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+class ChangeRunner::Observer final : public RunObserver {
+public:
+    explicit Observer(ChangeRunner& runner) : runner_(runner) {}
+
+    void Advance(std::size_t done, std::size_t total, std::string_view name) override
+    {
+        const std::lock_guard<std::mutex> lock(runner_.progressMutex_);
+        runner_.progress_.done = done;
+        runner_.progress_.total = total;
+        runner_.progress_.name.assign(name);
+    }
+    bool ShouldStop() override { return runner_.stop_; }
+
+private:
+    ChangeRunner& runner_;
+};
+
+ChangeRunner::ChangeRunner(Platform& platform, QObject* parent) : QObject(parent), platform_(platform)
+{
+}
+
+ChangeRunner::~ChangeRunner()
+{
+    stop_ = true;
+    Join();
+}
+
+bool ChangeRunner::Start(Work work, Done done)
+{
+    if (IsRunning()) {
+        return false;
+    }
+    stop_ = false;
+    {
+        const std::lock_guard<std::mutex> lock(progressMutex_);
+        progress_ = {};
+    }
+    worker_ = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
+        Observer observer(*this);
+        auto result = std::make_shared<RunResult>(work(platform_, observer));
+        // Back on the window's thread: the worker has ended, so join it before
+        // the result is shown, and let the next run start from there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, done = std::move(done)] {
+                Join();
+                done(std::move(*result));
+                emit Finished();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+ChangeRunner::Progress ChangeRunner::CurrentProgress() const
+{
+    const std::lock_guard<std::mutex> lock(progressMutex_);
+    return progress_;
+}
+
+void ChangeRunner::Join()
+{
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
