@@ -1,5 +1,7 @@
 #include "core/DateTimeText.h"
 
+#include "core/AsciiCase.h"
+
 namespace {
 
 constexpr char kDateSeparator = '/';
@@ -53,7 +55,7 @@ public:
             return false;
         }
         for (std::size_t i = 0; i < word.size(); ++i) {
-            if (ToUpper(text_[pos_ + i]) != word[i]) {
+            if (FoldAsciiCase(text_[pos_ + i]) != FoldAsciiCase(word[i])) {
                 return false;
             }
         }
@@ -63,7 +65,6 @@ public:
 
 private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    static char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
     std::string_view text_;
     std::size_t pos_ = 0;

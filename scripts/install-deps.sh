@@ -8,7 +8,7 @@ packages=(
     libgtest-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
     fonts-ipafont-gothic tzdata
-    xvfb xauth xdotool libx11-dev
+    xvfb xauth xdotool x11-utils libx11-dev
     clang libclang-rt-14-dev clang-format
 )
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then

@@ -13,6 +13,7 @@
 #include "ui/TProgressForm.h"
 #include "ui/UiFonts.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -234,6 +235,9 @@ void TMainForm::RunEnded(RunResult result)
     lastChange_ = std::move(result.record);
     ReportRunResult(result, notifier_);
     emit RunFinished();
+    if (closeAfterRun_) {
+        close();
+    }
 }
 
 void TMainForm::BitBtn1Click()
@@ -281,6 +285,20 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!startListed_) {
         QTimer::singleShot(0, this, &TMainForm::ListStartDirectory);
     }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // A run going on ends after its file in hand, then the window closes:
+    // never in the middle of a file, and what it did is still reported.
+    if (IsRunning()) {
+        closeAfterRun_ = true;
+        runner_->Stop();
+        ProgressForm->ShowStopping();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

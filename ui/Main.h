@@ -82,6 +82,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,6 +95,7 @@ private:
     UserNotifier& notifier_;
     Platform& platform_;
     bool startListed_ = false;
+    bool closeAfterRun_ = false;
     ChangeRunner* runner_;
     QTimer* progressDelay_;
     QTimer* progressRefresh_;

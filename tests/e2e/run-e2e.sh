@@ -7,7 +7,7 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -30,25 +30,47 @@ cd "$WORK/files"
 "$PROGRAM" &
 app=$!
 fail() { echo "FAIL: $*"; kill "$app" 2>/dev/null || true; exit 1; }
+# The title every desktop shows (_NET_WM_NAME), exactly: nothing appended.
+title_is() {
+    local got
+    got=$(xprop -id "$1" -notype _NET_WM_NAME)
+    [[ "$got" == "_NET_WM_NAME = \"$2\"" ]] || fail "window title is $got, expected $2"
+}
 shot() { if [[ -n "$SHOTS" ]] && command -v import >/dev/null; then import -window "$1" "$SHOTS/$2"; fi; }
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1) || fail "main window never appeared"
+title_is "$main" 日付の変更
 xdotool windowfocus --sync "$main"
 sleep 0.5
 shot "$main" main-window.png
 # Drive list -> directory list -> mask -> file list; select all; Tab to 変更.
 xdotool key --delay 80 Tab Tab Tab ctrl+a Tab Return
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) || fail "dialog never appeared"
+title_is "$dialog" 日付の設定
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 shot "$dialog" date-dialog.png
 # The year field has the focus with its text selected: typing replaces it.
+# Month 13 first: the error box comes, and the dialog stays.
 xdotool type --delay 40 '2024'
-xdotool key Tab; xdotool type --delay 40 '05'
+xdotool key Tab; xdotool type --delay 40 '13'
 xdotool key Tab; xdotool type --delay 40 '06'
 xdotool key Tab; xdotool type --delay 40 '12'
 xdotool key Tab; xdotool type --delay 40 '34'
 xdotool key Tab; xdotool type --delay 40 '57'
+xdotool key Return
+error=$(timeout 20 xdotool search --sync --onlyvisible --name '^ｴﾗｰ$' | head -n1) || fail "no error box for month 13"
+title_is "$error" ｴﾗｰ
+xdotool windowfocus --sync "$error"
+xdotool key Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^ｴﾗｰ$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool windowfocus --sync "$dialog"
+# Back in the seconds field; four fields back is the month.
+xdotool key --delay 80 shift+Tab shift+Tab shift+Tab shift+Tab
+xdotool type --delay 40 '05'
 xdotool key Return
 for _ in $(seq 50); do
     xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 || break

@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(MainForm->UndoableCount(), std::size_t(changed));
     }
 
+    void closingDuringARunEndsItAfterTheFileInHandFirst()
+    {
+        MakeFiles(400);
+        Start(slow);
+        ChangeAll();
+        QTRY_VERIFY(slow.writeOpens > 0);
+        MainForm->close();
+        QVERIFY(MainForm->isVisible());  // not in the middle of a file
+        QTRY_VERIFY(!MainForm->isVisible());
+        QVERIFY(!MainForm->IsRunning());
+        QVERIFY(StatOf(PathOf(Numbered(399))).st_mtim.tv_sec != kConfirmed);
+    }
+
     void aShortRunShowsNothingExtra()
     {
         MakeFiles(3);
