@@ -70,6 +70,13 @@ private slots:
         QCOMPARE(QFontInfo(form->EditY->font()).pixelSize(), 12);
         QVERIFY2(QFontInfo(form->EditY->font()).family().contains(QStringLiteral("IPA")),
                  qPrintable(QFontInfo(form->EditY->font()).family()));
+        // "System" is for the fields and their labels; the buttons use the dialog's font.
+        for (QWidget* widget : {static_cast<QWidget*>(form->EditY), static_cast<QWidget*>(form->Label7)}) {
+            QCOMPARE(widget->font().families().value(0), QString::fromUtf8(kSystemFontFamily));
+        }
+        for (QWidget* widget : {form->OkBitBtn, form->BitBtn2}) {
+            QCOMPARE(widget->font().families().value(0), QString::fromUtf8(kDesignFontFamily));
+        }
     }
 
     void tabOrderFollowsTheFields()
