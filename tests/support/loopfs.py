@@ -17,6 +17,7 @@ import ctypes
 import errno
 import os
 import signal
+import stat
 import sys
 import time
 
@@ -76,7 +77,20 @@ class LoopFS(Operations):
             raise FuseOSError(ctypes.get_errno())
 
     def readdir(self, path, fh):
-        return [".", ".."] + os.listdir(path)
+        # With the entry types the storage gave, as a network share sends
+        # them, so that a lister needs no stat per name to tell files apart.
+        yield from (".", "..")
+        with os.scandir(path) as entries:
+            for entry in entries:
+                if entry.is_symlink():
+                    kind = stat.S_IFLNK
+                elif entry.is_dir(follow_symlinks=False):
+                    kind = stat.S_IFDIR
+                elif entry.is_file(follow_symlinks=False):
+                    kind = stat.S_IFREG
+                else:
+                    kind = 0  # "unknown": the reader asks with getattr
+                yield entry.name, ({"st_mode": kind} if kind else None), 0
 
     def statfs(self, path):
         st = os.statvfs(path)
