@@ -144,7 +144,9 @@ public:
             }
             pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextPing - Clock::now()).count();
-            ::poll(fds, 2, static_cast<int>(std::max<long long>(0, wait) + 1));
+            // Xlib may already hold events it read while sending; then no waiting.
+            const bool queued = XEventsQueued(display_, QueuedAlready) > 0;
+            ::poll(fds, 2, queued ? 0 : static_cast<int>(std::max<long long>(0, wait) + 1));
             if ((fds[1].revents & POLLIN) != 0) {
                 char number = 0;
                 if (::read(signalPipe[0], &number, 1) == 1) {
