@@ -56,12 +56,14 @@ for ((round = 1; round <= ROUNDS; round++)); do
         sleep 0.02
     done
     busy=$(probe_report)
-    # The same program idle for a while: what the probe sees when nothing runs.
+    # The same program idle for a while, once the run has settled: what the
+    # probe sees when nothing runs.
+    sleep 1
     probe_mark
     sleep 5
     idle=$(probe_report)
     stop_program
-    changed=$( (cd "$storage" && stat -c %Y f*.txt) | grep -cx "$epoch" || true)
+    changed=$( (cd "$storage" && mtime_of f*.txt) | grep -cxF "$epoch.000000000" || true)
     ((changed == 1000)) || { echo "round $round: only $changed of 1000 files changed" >&2; exit 1; }
 
     start=$(now_ms)

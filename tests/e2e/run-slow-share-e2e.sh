@@ -53,11 +53,12 @@ full_date=$(date -d "2024-05-06 12:34:56" +%s)
 stop_date=$(date -d "2023-03-04 05:06:08" +%s)
 mapfile -t files < <(cd "$storage" && printf '%s\n' f*.txt | sort)
 
-# count_with_mtime EPOCH FILE...: how many of the files have that modification time.
+# count_with_mtime EPOCH FILE...: how many of the files have exactly that
+# whole-second modification time.
 count_with_mtime() {
     local epoch=$1
     shift
-    (cd "$storage" && mtime_of "$@") | grep -cx "$epoch" || true
+    (cd "$storage" && mtime_of "$@") | grep -cxF "$epoch.000000000" || true
 }
 
 start_probe
@@ -114,7 +115,7 @@ if progress=$(wait_for_new_window 10); then
 
     mapfile -t mtimes < <(cd "$storage" && mtime_of "${files[@]}")
     prefix=0
-    while ((prefix < ${#mtimes[@]})) && [[ "${mtimes[prefix]}" == "$stop_date" ]]; do
+    while ((prefix < ${#mtimes[@]})) && [[ "${mtimes[prefix]}" == "$stop_date.000000000" ]]; do
         prefix=$((prefix + 1))
     done
     echo "stopped after $prefix of ${#files[@]} files"
@@ -146,6 +147,8 @@ fi
 stop_program
 stop_probe
 
+untouched=$( (cd "$storage" && stat -c %X "${files[@]}") | grep -cx "$old_atime" || true)
+((untouched == ${#files[@]})) || fail "after both runs the access time of $((${#files[@]} - untouched)) files changed"
 # Last, as reading moves access times.
 for name in "${files[@]}"; do
     [[ "$(cat "$storage/$name")" == "contents of $name" ]] || fail "$name contents changed"

@@ -130,16 +130,17 @@ type_date() {
     done
 }
 
-# mtime_of FILE...: the modification times, in seconds, one per line.
+# mtime_of FILE...: the modification times to the nanosecond, one per line,
+# as SECONDS.NANOSECONDS; a date set to the second ends in .000000000.
 mtime_of() {
-    stat -c %Y "$@"
+    stat -c %.9Y "$@"
 }
 
-# Waits up to SECONDS until FILE has the modification time EPOCH.
+# Waits up to SECONDS until FILE has exactly the whole-second time EPOCH.
 wait_for_mtime() {
     local file=$1 epoch=$2 seconds=$3
     for _ in $(seq $((seconds * 20))); do
-        [[ "$(mtime_of "$file")" == "$epoch" ]] && return 0
+        [[ "$(mtime_of "$file")" == "$epoch.000000000" ]] && return 0
         sleep 0.05
     done
     return 1
