@@ -86,7 +86,7 @@ fi
 row() { # WHAT OURS REFERENCE_NAME REFERENCE TARGET MET
     local ratio
     ratio=$(awk -v o="$2" -v r="$4" 'BEGIN { if (r > 0) printf "%.2f", o / r; else print "—" }')
-    printf '| %s | %s ms | %s: %s ms | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$ratio" "$5" "$6"
+    printf '| %s | %.1f ms | %s: %.1f ms | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$ratio" "$5" "$6"
 }
 status=0
 responsive=yes
@@ -99,7 +99,7 @@ if [[ "$first" == nan ]]; then
     echo "| OK to first progress display, 1,000 files on a 5 ms share | no progress window | — | — | (for reference) | **no** |"
     status=3
 else
-    echo "| OK to first progress display, 1,000 files on a 5 ms share | $first ms | — | — | (for reference) | yes |"
+    printf '| OK to first progress display, 1,000 files on a 5 ms share | %.1f ms | — | — | (for reference) | yes |\n' "$first"
 fi
 row "Change the date of 1,000 files on a 5 ms share" "$run" "touch -m -d" "$touched" "(for reference)" "yes"
 exit "$status"

@@ -4,7 +4,8 @@
   loopfs.py [--delay-ms N] [--drop-mtime-only] SOURCE MOUNT
 
 --delay-ms N        every call waits N ms first, like a slow network share.
---drop-mtime-only   a time set that leaves the access time alone (UTIME_OMIT)
+--drop-mtime-only   a time set that leaves one of the two times alone
+                    (UTIME_OMIT, as in a set of the last-write time only)
                     answers success and changes nothing, as every libfuse2
                     high-level file system does that does not declare
                     flag_utime_omit_ok. Without it such sets are honoured.
