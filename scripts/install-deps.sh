@@ -10,7 +10,14 @@ packages=(
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
     clang libclang-rt-14-dev clang-format
+    python3-fusepy
 )
+# fusermount for libfuse2 (the FUSE tests' share, when not mounted as root).
+# fuse3 declares it breaks fuse, and installing fuse would remove fuse3 and
+# what depends on it; root mounts without fusermount, others skip those tests.
+if ! dpkg-query -W -f='${Status}' fuse3 2>/dev/null | grep -q "install ok installed"; then
+    packages+=(fuse)
+fi
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then
     packages+=(desktop-file-utils appstream dpkg-dev file)
 fi

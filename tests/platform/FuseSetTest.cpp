@@ -1,0 +1,151 @@
+// The POSIX layer on a FUSE share (tests/support/with-loopfs.sh): a share
+// that takes dates, and one that answers "done" to a set of the last-write
+// time alone and changes nothing, as any libfuse2 high-level file system
+// does that does not declare it understands "leave the access time". The
+// harness tells which one is mounted; without it every case skips.
+#include "core/PackedFileDate.h"
+#include "platform/PosixPlatform.h"
+#include "tests/support/LocalEpoch.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr time_t kOldTime = 1000000000;  // 2001-09-09
+const DateTime kNewDate{2024, 5, 6, 12, 34, 56};
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class FuseSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source_ = Environment("LOOPFS_SOURCE");
+        mount_ = Environment("LOOPFS_MOUNT");
+        if (source_.empty() || mount_.empty()) {
+            GTEST_SKIP() << "no FUSE share: run through tests/support/with-loopfs.sh";
+        }
+    }
+
+    // A file made on the source side with both times at kOldTime; its path
+    // on the share.
+    std::string MakeOldFile(const std::string& name)
+    {
+        const std::string path = source_ + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0) << path;
+        EXPECT_EQ(::write(fd, "content", 7), 7);
+        const timespec times[2] = {{kOldTime, 0}, {kOldTime, 0}};
+        EXPECT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+        return mount_ + "/" + name;
+    }
+
+    // Both views: what the program sees through the share and what the
+    // share's storage really holds.
+    void ExpectTimes(const std::string& name, time_t modification, time_t access)
+    {
+        for (const std::string& path : {mount_ + "/" + name, source_ + "/" + name}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+            EXPECT_EQ(status.st_mtim.tv_sec, modification) << path;
+            EXPECT_EQ(status.st_mtim.tv_nsec, 0) << path;
+            EXPECT_EQ(status.st_atim.tv_sec, access) << path << ": the access time must stay";
+        }
+    }
+
+    ScopedTimeZone zone_{"Asia/Tokyo"};
+    PosixPlatform platform_;
+    std::string source_;
+    std::string mount_;
+};
+
+// The cases that need one kind of share skip on the other.
+template <const char* kMode> class ShareInMode : public FuseSetTest {
+protected:
+    void SetUp() override
+    {
+        FuseSetTest::SetUp();
+        if (!IsSkipped() && Environment("LOOPFS_MODE") != kMode) {
+            GTEST_SKIP() << "needs a share mounted in mode " << kMode;
+        }
+    }
+};
+
+constexpr char kHonest[] = "honest";
+constexpr char kDropMtimeOnly[] = "drop-mtime-only";
+using HonestShare = ShareInMode<kHonest>;
+using IgnoringShare = ShareInMode<kDropMtimeOnly>;
+using AnyShare = FuseSetTest;
+
+TEST_F(HonestShare, TakesTheDate)
+{
+    const std::string path = MakeOldFile("honest.txt");
+    const PackedFileDate date = DateTimeToFileDate(kNewDate);
+    ASSERT_NE(date, kNoFileDate);
+
+    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0) << path;
+    EXPECT_EQ(platform_.FileSetDate(handle, date), 0);
+    EXPECT_EQ(platform_.FileGetDate(handle), date);
+    platform_.FileClose(handle);
+
+    ExpectTimes("honest.txt", LocalEpoch(kNewDate), kOldTime);
+}
+
+TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
+{
+    const std::string path = MakeOldFile("ignored.txt");
+    const PackedFileDate date = DateTimeToFileDate(kNewDate);
+
+    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0) << path;
+    const int result = platform_.FileSetDate(handle, date);
+    EXPECT_NE(result, 0) << "the share kept the old date, yet the set was reported as done";
+    EXPECT_NE(platform_.FileGetDate(handle), date);
+    platform_.FileClose(handle);
+
+    ExpectTimes("ignored.txt", kOldTime, kOldTime);
+}
+
+TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
+{
+    const std::string path = MakeOldFile("same.txt");
+    const PackedFileDate date = DateTimeToFileDate(kNewDate);
+    const timespec times[2] = {{kOldTime, 0}, {LocalEpoch(kNewDate), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (source_ + "/same.txt").c_str(), times, 0), 0);
+
+    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0) << path;
+    EXPECT_EQ(platform_.FileSetDate(handle, date), 0) << "the file holds exactly the time asked for";
+    platform_.FileClose(handle);
+
+    ExpectTimes("same.txt", LocalEpoch(kNewDate), kOldTime);
+}
+
+TEST_F(AnyShare, TheExclusiveOpenHolds)
+{
+    // The share declares no lock operations, so the kernel keeps flock locally.
+    const std::string path = MakeOldFile("locked.txt");
+    const FileHandle first = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(first, 0) << path;
+    EXPECT_EQ(platform_.OpenForReading(path), kInvalidFileHandle) << "a second opener must find the file in use";
+    platform_.FileClose(first);
+
+    const FileHandle again = platform_.OpenForReading(path);
+    EXPECT_GE(again, 0);
+    platform_.FileClose(again);
+}
+
+}  // namespace
