@@ -46,15 +46,19 @@ echo "Built: $(cd "$work" && ls ./*.deb | tr '\n' ' ')"
 dpkg-deb --field "$deb" Depends Recommends
 
 # lintian over everything built; informational and pedantic tags are shown
-# too, errors and warnings fail the check.
+# too, errors and warnings fail the check. Overridden tags (each with its
+# reason in debian/*.lintian-overrides) are listed by a second run, since
+# lintian counts shown overrides towards --fail-on.
 lintian_status=0
-lintian --pedantic --display-info --show-overrides --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 ||
+lintian --pedantic --display-info --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 ||
     lintian_status=$?
+lintian --pedantic --show-overrides "$changes" 2>/dev/null | grep '^O: ' >"$work/overrides.log" || true
 grep -v 'running with root privileges' "$work/lintian.log" || true
+cat "$work/overrides.log"
 echo "lintian --pedantic: $(grep -c '^E: ' "$work/lintian.log" || true) errors," \
     "$(grep -c '^W: ' "$work/lintian.log" || true) warnings," \
     "$(grep -c '^[IPX]: ' "$work/lintian.log" || true) other tags," \
-    "$(grep -c '^O: ' "$work/lintian.log" || true) overridden (see debian/*.lintian-overrides)"
+    "$(grep -c . "$work/overrides.log" || true) overridden"
 if ((lintian_status != 0)); then
     echo "lintian failed" >&2
     exit 1
