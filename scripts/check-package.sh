@@ -64,7 +64,8 @@ if ((lintian_status != 0)); then
     exit 1
 fi
 
-apt_get install "$deb"
+# Recommends too (qt6-wayland), whatever apt is configured to do.
+apt_get install --install-recommends "$deb"
 dpkg -L file-date-changer >"$work/files"
 
 # Every hardening feature that Debian 12 builds can have. Control flow
