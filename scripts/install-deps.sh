@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, skipping
 # apt entirely when everything is already there.
+#   FDC_WITH_PACKAGING=1  also what scripts/check-package.sh needs
+#   FDC_WITH_WAYLAND=1    also weston and Qt's Wayland plugin, for
+#                         tests/wayland/run-wayland-smoke.sh
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev
-    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    qt6-base-dev qt6-svg-dev libqt6svg6
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
     clang libclang-rt-14-dev clang-format
@@ -19,7 +22,10 @@ if ! dpkg-query -W -f='${Status}' fuse3 2>/dev/null | grep -q "install ok instal
     packages+=(fuse)
 fi
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then
-    packages+=(desktop-file-utils appstream dpkg-dev file)
+    packages+=(dpkg-dev debhelper lintian devscripts man-db desktop-file-utils appstream file weston)
+fi
+if [[ "${FDC_WITH_WAYLAND:-0}" == 1 ]]; then
+    packages+=(weston qt6-wayland)
 fi
 
 missing=()
