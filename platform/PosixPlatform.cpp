@@ -67,7 +67,8 @@ int OpenRegularFile(int dirFd, const char* name, int accessMode)
 
 // Sets the last-write time and reads it back: some file systems answer
 // success to a set they do not carry out (FUSE ones that ignore a set of the
-// modification time alone, for one).
+// modification time alone, for one). Compared to the nanosecond: a restore
+// within the same second differs in nothing else.
 int SetModificationTime(int fd, const timespec& time)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
@@ -78,7 +79,7 @@ int SetModificationTime(int fd, const timespec& time)
     if (::fstat(fd, &status) != 0) {
         return errno;
     }
-    return status.st_mtim.tv_sec == time.tv_sec ? 0 : ENOTSUP;
+    return status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec ? 0 : ENOTSUP;
 }
 
 }  // namespace

@@ -51,15 +51,19 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
 void TProgressForm::SetAction(const QString& action)
 {
     action_ = action;
+    stopping_ = false;
     StopBitBtn->setEnabled(true);
 }
 
 void TProgressForm::SetProgress(std::size_t done, std::size_t total, const std::string& name)
 {
     const QLocale numbers(QLocale::Japanese, QLocale::Japan);
-    ProgressLabel->setText(QStringLiteral("%1… %2 / %3")
-                               .arg(action_, numbers.toString(static_cast<qulonglong>(done)),
-                                    numbers.toString(static_cast<qulonglong>(total))));
+    // Once asked to stop, it says so until the file in hand is done.
+    if (!stopping_) {
+        ProgressLabel->setText(QStringLiteral("%1… %2 / %3")
+                                   .arg(action_, numbers.toString(static_cast<qulonglong>(done)),
+                                        numbers.toString(static_cast<qulonglong>(total))));
+    }
     const QString shown = DisplayName(name);
     FileNameLabel->setText(FileNameLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, FileNameLabel->width()));
     FileNameLabel->setToolTip(ToolTipText(shown));
@@ -70,6 +74,7 @@ void TProgressForm::SetProgress(std::size_t done, std::size_t total, const std::
 
 void TProgressForm::ShowStopping()
 {
+    stopping_ = true;
     StopBitBtn->setEnabled(false);
     ProgressLabel->setText(QStringLiteral("中止しています…"));
 }

@@ -35,4 +35,5 @@ public slots:
 
 private:
     QString action_;
+    bool stopping_ = false;
 };

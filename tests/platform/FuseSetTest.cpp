@@ -134,6 +134,34 @@ TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
     ExpectTimes("same.txt", LocalEpoch(kNewDate), kOldTime);
 }
 
+// A restore to a time in the same second as the file's own: only the
+// nanoseconds tell whether the share carried the set out.
+TEST_F(HonestShare, TakesAnExactTime)
+{
+    const std::string path = MakeOldFile("exact.txt");
+    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0) << path;
+    EXPECT_EQ(platform_.FileSetTime(handle, {kOldTime, 123456789}), 0);
+    platform_.FileClose(handle);
+
+    struct stat status {};
+    ASSERT_EQ(::stat((source_ + "/exact.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, kOldTime);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 123456789);
+}
+
+TEST_F(IgnoringShare, AnIgnoredExactTimeIsAFailure)
+{
+    const std::string path = MakeOldFile("inexact.txt");
+    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
+    ASSERT_GE(handle, 0) << path;
+    EXPECT_NE(platform_.FileSetTime(handle, {kOldTime, 123456789}), 0)
+        << "the share kept .000000000, yet the set was reported as done";
+    platform_.FileClose(handle);
+
+    ExpectTimes("inexact.txt", kOldTime, kOldTime);
+}
+
 TEST_F(AnyShare, TheExclusiveOpenHolds)
 {
     // The share declares no lock operations, so the kernel keeps flock locally.

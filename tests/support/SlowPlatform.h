@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 // Another platform made slow, like a share that answers each open after a
@@ -12,14 +14,34 @@ class SlowPlatform final : public Platform {
 public:
     SlowPlatform(Platform& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
 
-    // Opens for writing so far, for tests that stop a run part-way.
+    // Opens for writing begun so far, for tests that stop a run part-way.
     std::atomic<int> writeOpens{0};
+
+    // While held, opens for writing wait: a file in hand that takes as long
+    // as a test likes.
+    void Hold()
+    {
+        const std::lock_guard<std::mutex> lock(holdMutex_);
+        held_ = true;
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(holdMutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
 
     FileHandle OpenForReading(const std::string& path) override { return inner_.OpenForReading(path); }
     FileHandle OpenForReadingAndWriting(const std::string& path) override
     {
         std::this_thread::sleep_for(delay_);
         ++writeOpens;
+        {
+            std::unique_lock<std::mutex> lock(holdMutex_);
+            released_.wait(lock, [this] { return !held_; });
+        }
         return inner_.OpenForReadingAndWriting(path);
     }
     PackedFileDate FileGetDate(FileHandle handle) override { return inner_.FileGetDate(handle); }
@@ -34,4 +56,7 @@ public:
 private:
     Platform& inner_;
     std::chrono::milliseconds delay_;
+    std::mutex holdMutex_;
+    std::condition_variable released_;
+    bool held_ = false;
 };

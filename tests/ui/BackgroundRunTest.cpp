@@ -137,6 +137,7 @@ private slots:
     {
         notifier.events.clear();
         progressShows.shown = 0;
+        slow.writeOpens = 0;
         temp = new QTemporaryDir;
         QVERIFY(temp->isValid());
         char resolved[PATH_MAX];
@@ -147,6 +148,7 @@ private slots:
 
     void cleanup()
     {
+        slow.Release();
         delete MainForm;
         MainForm = nullptr;
         DateSetForm = nullptr;
@@ -202,6 +204,45 @@ private slots:
         QTRY_VERIFY(!MainForm->isVisible());
         QVERIFY(!MainForm->IsRunning());
         QVERIFY(StatOf(PathOf(Numbered(399))).st_mtim.tv_sec != kConfirmed);
+    }
+
+    void theProgressSaysItIsStoppingUntilTheFileInHandIsDone()
+    {
+        MakeFiles(3);
+        slow.Hold();
+        Start(slow);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
+        // Several refreshes of the progress pass while the first file is held.
+        QTest::qWait(350);
+        QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
+        QVERIFY(!MainForm->ProgressForm->StopBitBtn->isEnabled());
+
+        slow.Release();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_sec, kConfirmed);
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
+    }
+
+    void closingBeforeTheProgressShowsIsShownAsStopping()
+    {
+        MakeFiles(3);
+        slow.Hold();
+        Start(slow);
+        ChangeAll();
+        // In the middle of the first file, before the progress appears.
+        QTRY_VERIFY(slow.writeOpens > 0);
+        MainForm->close();
+        QVERIFY(!MainForm->ProgressForm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QTest::qWait(250);
+        QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
+
+        slow.Release();
+        QTRY_VERIFY(!MainForm->isVisible());
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
     }
 
     void aShortRunShowsNothingExtra()

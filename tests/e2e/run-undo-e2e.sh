@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# End-to-end: Ctrl+Z takes the last change back, in the real program under a
+# real X server, driven with the keyboard.
+#
+# Three files whose times carry nanoseconds are changed through the dialog;
+# Ctrl+Z in the main window gives all three their former modification times
+# to the nanosecond, and a second Ctrl+Z changes nothing and shows nothing.
+# Then a second change, after which another program sets one file's time:
+# Ctrl+Z restores the other two, leaves that one with the other program's
+# time and names it in an error box, read through the accessibility bus.
+# Access times and contents stay as they were throughout; a file made after
+# the change is never touched.
+#   usage: run-undo-e2e.sh PROGRAM [SCREENSHOT_DIR]
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=${2:+$(realpath "$2")}
+for tool in xvfb-run xdotool dbus-run-session dbus-send; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || [[ ! -x /usr/libexec/at-spi-bus-launcher ]]; then
+    echo "SKIP: the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
+    exit 77
+fi
+
+export TZ=Asia/Tokyo LANG=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The program names files by the folder's real path.
+work=$(realpath "$work")
+mkdir "$work/files"
+files=(a.txt b.txt c.txt)
+declare -A modified=(
+    [a.txt]="2001-02-03 04:05:06.123456789"
+    [b.txt]="2003-04-05 06:07:08.987654321"
+    [c.txt]="1999-12-31 23:59:59.000000001"
+)
+declare -A accessed=(
+    [a.txt]="2002-01-01 00:00:00.111111111"
+    [b.txt]="2002-02-02 02:02:02.222222222"
+    [c.txt]="2002-03-03 03:03:03.333333333"
+)
+for name in "${files[@]}"; do
+    printf 'contents of %s\n' "$name" >"$work/files/$name"
+    touch -m -d "${modified[$name]}" "$work/files/$name"
+    touch -a -d "${accessed[$name]}" "$work/files/$name"
+done
+if [[ "$(stat -c %.9Y "$work/files/a.txt")" != *.123456789 ]]; then
+    echo "SKIP: $work keeps no nanoseconds in file times"
+    exit 77
+fi
+
+# Reads the label texts of the program's visible window with the given
+# title from the accessibility tree, one per line; fails after a timeout.
+cat >"$work/window-texts.py" <<'PY'
+import sys
+import time
+
+import pyatspi
+
+title, seconds = sys.argv[1], float(sys.argv[2])
+
+
+def label_texts(node):
+    for child in node:
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_LABEL:
+            yield child.name
+        yield from label_texts(child)
+
+
+deadline = time.monotonic() + seconds
+while True:
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "file-date-changer":
+            continue
+        for window in app:
+            if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
+                texts = list(label_texts(window))
+                if texts:
+                    print("\n".join(texts))
+                    sys.exit(0)
+    if time.monotonic() > deadline:
+        sys.exit(1)
+    time.sleep(0.2)
+PY
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+files_dir=$WORK/files
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Ends the test at once, the program with it.
+abort() { echo "FAIL: $*"; kill "$app" 2>/dev/null || true; exit 1; }
+shot() { if [[ -n "$SHOTS" ]] && command -v import >/dev/null; then import -window "$1" "$SHOTS/$2"; fi; }
+mtime() { stat -c %.9Y "$files_dir/$1"; }
+box_visible() { xdotool search --onlyvisible --name '^ｴﾗｰ$' >/dev/null 2>&1; }
+
+# waits_for SECONDS NAME=TIME...: until every named file has exactly that
+# modification time (SECONDS.NANOSECONDS).
+waits_for() {
+    local seconds=$1 pair all
+    shift
+    for _ in $(seq $((seconds * 20))); do
+        all=1
+        for pair in "$@"; do
+            [[ "$(mtime "${pair%%=*}")" == "${pair#*=}" ]] || { all=0; break; }
+        done
+        ((all)) && return 0
+        sleep 0.05
+    done
+    for pair in "$@"; do
+        echo "  ${pair%%=*}: $(mtime "${pair%%=*}"), expected ${pair#*=}"
+    done
+    return 1
+}
+
+# change_all YEAR MONTH DAY HOUR MINUTE SECOND, with the focus in the file
+# list: selects every file, presses 変更, types the date and confirms.
+change_all() {
+    xdotool key --delay 80 ctrl+a Tab Return
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) ||
+        abort "the date dialog never appeared"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    # The year field has the focus with its text selected: typing replaces it.
+    xdotool type --delay 40 "$1"
+    local value
+    for value in "${@:2}"; do
+        xdotool key Tab
+        xdotool type --delay 40 "$value"
+    done
+    xdotool key Return
+}
+
+undo() {
+    xdotool windowfocus --sync "$main"
+    xdotool key ctrl+z
+}
+
+declare -A original
+for name in a.txt b.txt c.txt; do
+    original[$name]=$(mtime "$name")
+done
+# Odd seconds are stored as the even second below, in Tokyo time.
+first=$(date -d "2024-05-06 12:34:56" +%s).000000000
+second=$(date -d "2023-03-04 05:06:08" +%s).000000000
+
+# Qt joins the accessibility bus only once it is there.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+cd "$files_dir"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$PROGRAM" &
+app=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1) ||
+    abort "the main window never appeared"
+xdotool windowfocus --sync "$main"
+sleep 0.5
+
+# --- A change taken back ------------------------------------------------------
+# Drive list -> directory list -> mask -> file list.
+xdotool key --delay 80 Tab Tab Tab
+change_all 2024 05 06 12 34 57
+waits_for 20 a.txt="$first" b.txt="$first" c.txt="$first" || abort "the change did not reach every file"
+# A file that appears after the change is no part of it.
+printf 'contents of d.txt\n' >d.txt
+touch -m -d "2005-05-05 05:05:05.555555555" d.txt
+touch -a -d "2006-06-06 06:06:06.666666666" d.txt
+d_mtime=$(mtime d.txt)
+# The run reports its end right after the last file; give it that moment.
+sleep 1
+undo
+waits_for 20 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${original[c.txt]}" ||
+    fail "Ctrl+Z did not give every file its former time to the nanosecond"
+sleep 0.5
+if box_visible; then abort "a message appeared after a clean Ctrl+Z"; fi
+
+# Nothing is left to take back: a second Ctrl+Z changes nothing, shows nothing.
+undo
+sleep 1.5
+if box_visible; then abort "a message appeared for a Ctrl+Z with nothing to take back"; fi
+kill -0 "$app" 2>/dev/null || abort "the program ended on a second Ctrl+Z"
+waits_for 1 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${original[c.txt]}" ||
+    fail "after a second Ctrl+Z the files do not carry their former times"
+
+# --- A file set by another program in between ---------------------------------
+# The focus is still on 変更; the file list is one step back.
+xdotool windowfocus --sync "$main"
+xdotool key shift+Tab
+change_all 2023 03 04 05 06 08
+waits_for 20 a.txt="$second" b.txt="$second" c.txt="$second" || abort "the second change did not reach every file"
+touch -m -d "2010-10-10 10:10:10.555555555" b.txt
+other=$(mtime b.txt)
+sleep 1
+undo
+error=$(timeout 20 xdotool search --sync --onlyvisible --name '^ｴﾗｰ$' | head -n1) ||
+    abort "no message names the file another program changed"
+waits_for 5 a.txt="${original[a.txt]}" c.txt="${original[c.txt]}" b.txt="$other" ||
+    fail "Ctrl+Z after another program's set did not restore the others and keep that one"
+if texts=$(/usr/bin/python3 "$WORK/window-texts.py" ｴﾗｰ 10); then
+    printf 'the message reads:\n%s\n' "$texts"
+    grep -qxF "$files_dir/b.txt" <<<"$texts" || fail "the message does not name $files_dir/b.txt on a line of its own"
+    grep -qF "ほかのプログラムが日付を変えた" <<<"$texts" || fail "the message does not say why the file was left"
+    for name in a.txt c.txt; do
+        if grep -qF "$name" <<<"$texts"; then
+            fail "the message names $name, which was restored"
+        fi
+    done
+else
+    fail "the message's text could not be read from the accessibility tree"
+fi
+xdotool windowfocus --sync "$error"
+sleep 0.3
+shot "$error" undo-changed-since.png
+xdotool key Return
+for _ in $(seq 50); do
+    box_visible || break
+    sleep 0.1
+done
+if box_visible; then abort "the message did not close on Enter"; fi
+[[ "$(mtime d.txt)" == "$d_mtime" ]] || fail "d.txt, no part of any change, has a new time"
+
+# Focus is back on 変更; 閉じる is the next stop.
+xdotool windowfocus --sync "$main"
+xdotool key --delay 80 Tab Return
+for _ in $(seq 50); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then abort "the program did not end on 閉じる"; fi
+status=0
+wait "$app" || status=$?
+((status == 0)) || fail "the program ended with status $status"
+exit $((failures > 0))
+DRIVE
+chmod +x "$work/drive.sh"
+
+# Access times before anything here reads the files.
+declare -A atimes
+for name in "${files[@]}"; do
+    atimes[$name]=$(stat -c %.9X "$work/files/$name")
+done
+
+status=0
+WORK=$work PROGRAM=$program SHOTS=$shots \
+    xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$work/drive.sh" || status=1
+
+for name in "${files[@]}"; do
+    if [[ "$(stat -c %.9X "$work/files/$name")" != "${atimes[$name]}" ]]; then
+        echo "FAIL: the access time of $name changed: $(stat -c %.9X "$work/files/$name"), was ${atimes[$name]}"
+        status=1
+    fi
+done
+if [[ "$(stat -c %.9X "$work/files/d.txt")" != "$(TZ=Asia/Tokyo date -d "2006-06-06 06:06:06.666666666" +%s.%N)" ]]; then
+    echo "FAIL: the access time of d.txt changed"
+    status=1
+fi
+# Last, as reading moves access times.
+for name in "${files[@]}" d.txt; do
+    if [[ "$(cat "$work/files/$name")" != "contents of $name" ]]; then
+        echo "FAIL: $name contents changed"
+        status=1
+    fi
+done
+if ((status == 0)); then
+    echo "2 passed, 0 failed"
+fi
+exit "$status"
