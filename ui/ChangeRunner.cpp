@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <exception>
+#include <new>
+
 class ChangeRunner::Observer final : public RunObserver {
 public:
     explicit Observer(ChangeRunner& runner) : runner_(runner) {}
@@ -42,7 +45,19 @@ bool ChangeRunner::Start(Work work, Done done)
     }
     worker_ = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         Observer observer(*this);
-        auto result = std::make_shared<RunResult>(work(platform_, observer));
+        auto result = std::make_shared<RunResult>();
+        // Nothing may escape a worker thread; what would have ended the
+        // program is reported like any failure (the files in hand are closed
+        // by then).
+        try {
+            *result = work(platform_, observer);
+        } catch (const std::bad_alloc&) {
+            result->failure = RunFailure{"メモリが足りません。", false};
+        } catch (const std::exception& error) {
+            result->failure = RunFailure{error.what(), false};
+        } catch (...) {
+            result->failure = RunFailure{"不明なエラーが発生しました。", false};
+        }
         // Back on the window's thread: the worker has ended, so join it before
         // the result is shown, and let the next run start from there.
         QMetaObject::invokeMethod(
