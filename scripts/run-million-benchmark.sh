@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the program and measures the whole path a user takes through a
+# folder of 1,000,000 files under Xvfb: the folder is listed, Ctrl+A selects
+# every file, 変更 and OK change them all. A ping probe in the window
+# manager's seat records the longest time the windows go without answering,
+# over all of it; the same probe on the program idle is the reference.
+# Prints Markdown rows in the README's table format.
+#   usage: run-million-benchmark.sh [FILES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count=${1:-1000000}
+
+scripts/install-deps.sh
+cmake --preset bench
+cmake --build --preset bench
+
+export TZ=Asia/Tokyo LANG=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/files" "$work/scratch"
+echo "Creating $count files..." >&2
+/usr/bin/python3 - "$work/files" "$count" <<'PY'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+fd = os.open(folder, os.O_DIRECTORY)
+for i in range(count):
+    os.close(os.open("f%07d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+os.close(fd)
+PY
+touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000000.txt "$work/files"/f$(printf '%07d' $((count - 1))).txt
+
+cat >"$work/measure.sh" <<'MEASURE'
+#!/usr/bin/env bash
+set -euo pipefail
+source "$SUPPORT/slow-share-session.sh"
+finish() { stop_program; stop_probe; }
+trap finish EXIT
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Waits until the program has used no CPU for a second: the folder is read.
+wait_until_idle() {
+    local before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    while sleep 1; do
+        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+        ((after == before)) && return 0
+        before=$after
+    done
+}
+
+start_probe
+probe_mark
+start=$(now_ms)
+start_program
+wait_until_idle
+listed_ms=$(($(now_ms) - start))
+open_date_dialog
+type_date 2024 05 06 12 34 56
+epoch=$(date -d "2024-05-06 12:34:56" +%s)
+start=$(now_ms)
+xdotool key Return
+last=$(printf 'f%07d.txt' $((COUNT - 1)))
+wait_for_mtime "$MOUNT/$last" "$epoch" 600 || { echo "the change never finished" >&2; exit 1; }
+changed_ms=$(($(now_ms) - start))
+busy=$(probe_report)
+sleep 1
+probe_mark
+sleep 5
+idle=$(probe_report)
+rss_kb=$(awk '/VmHWM/ { print $2 }' "/proc/$APP_PID/status")
+echo "listed (to idle) in ${listed_ms} ms, changed in ${changed_ms} ms; during: $busy; idle: $idle; peak RSS ${rss_kb} kB" >&2
+ping=$(field max_ping_ms "$busy")
+met=yes
+awk -v ms="$ping" 'BEGIN { exit !(ms < 100) }' || met="**no**"
+printf '| Longest unresponsive interval: list, select all and change %s files | %.1f ms | same program idle: %.1f ms | %s | < 100 ms | %s |\n' \
+    "$COUNT_TEXT" "$ping" "$(field max_ping_ms "$idle")" \
+    "$(awk -v o="$ping" -v r="$(field max_ping_ms "$idle")" 'BEGIN { printf "%.2f", o / r }')" "$met"
+printf '| Change the date of %s files (OK to last file) | %.1f ms | — | — | (for reference) | yes |\n' "$COUNT_TEXT" "$changed_ms"
+MEASURE
+chmod +x "$work/measure.sh"
+
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
+echo "| What | Ours | Reference (same run) | Ratio | Target | Met |"
+echo "|---|---|---|---|---|---|"
+SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/bench/bench_wm_ping_probe \
+    SCRATCH=$work/scratch MOUNT=$work/files COUNT=$count COUNT_TEXT=$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$count") \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$work/measure.sh"
