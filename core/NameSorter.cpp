@@ -3,41 +3,37 @@
 #include "core/AsciiCase.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <numeric>
 
 namespace {
 
-std::string FoldedKey(const std::string& name)
+bool HasUpperCaseAscii(const std::string& bytes)
 {
-    std::string key = name;
-    for (char& c : key) {
-        c = FoldAsciiCase(c);
-    }
-    return key;
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 }  // namespace
 
-void SortNames(std::vector<std::string>& names)
+void SortNames(NameList& names)
 {
-    std::vector<std::string> keys;
-    keys.reserve(names.size());
-    for (const auto& name : names) {
-        keys.push_back(FoldedKey(name));
+    std::vector<std::uint32_t> order(names.Size());
+    std::iota(order.begin(), order.end(), 0U);
+    if (!HasUpperCaseAscii(names.Bytes())) {
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    } else {
+        // The folded keys share the names' offsets, so one more buffer of the
+        // same size is all the sort needs; it is gone before the names are moved.
+        std::string folded = names.Bytes();
+        std::transform(folded.begin(), folded.end(), folded.begin(), FoldAsciiCase);
+        const std::vector<std::uint32_t>& ends = names.Ends();
+        auto key = [&](std::uint32_t i) {
+            const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(folded.data() + begin, ends[i] - begin);
+        };
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int byKey = key(a).compare(key(b));
+            return byKey != 0 ? byKey < 0 : names[a] < names[b];
+        });
     }
-    std::vector<std::uint32_t> order(names.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    // Names equal but for case keep a stable order by their raw bytes.
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int byKey = keys[a].compare(keys[b]);
-        return byKey != 0 ? byKey < 0 : names[a] < names[b];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const std::uint32_t index : order) {
-        sorted.push_back(std::move(names[index]));
-    }
-    names = std::move(sorted);
+    names = names.Permuted(order);
 }

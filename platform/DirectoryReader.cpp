@@ -45,7 +45,7 @@ bool IsDotOrDotDot(const char* name)
 
 }  // namespace
 
-DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
+DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted, std::stop_token stop)
 {
     DirectoryListing listing;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,6 +62,10 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
     const bool wantFiles = wanted != DirectoryContent::Directories;
     const bool wantDirectories = wanted != DirectoryContent::Files;
     while (true) {
+        if (stop.stop_requested()) {
+            listing.error = ECANCELED;
+            break;
+        }
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
@@ -73,13 +77,15 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
         }
         switch (KindOf(fd, *entry)) {
         case EntryKind::File:
-            if (wantFiles) {
-                listing.files.emplace_back(entry->d_name);
+            if (wantFiles && !listing.files.Add(entry->d_name)) {
+                listing.error = EOVERFLOW;
+                return listing;
             }
             break;
         case EntryKind::Directory:
-            if (wantDirectories) {
-                listing.directories.emplace_back(entry->d_name);
+            if (wantDirectories && !listing.directories.Add(entry->d_name)) {
+                listing.error = EOVERFLOW;
+                return listing;
             }
             break;
         case EntryKind::Other:
