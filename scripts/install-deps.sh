@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool libx11-dev
+    dbus at-spi2-core python3-pyatspi
     clang libclang-rt-14-dev clang-format
 )
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then

@@ -1,8 +1,8 @@
 #include "ui/Main.h"
 
 #include "core/ChangeCommand.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/DateSet.h"
-#include "ui/MainWindowAccessible.h"
 #include "ui/TBitBtn.h"
 #include "ui/TDirectoryListBox.h"
 #include "ui/TDriveComboBox.h"
@@ -54,8 +54,8 @@ std::string StartDirectory()
 TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
     : QWidget(parent), notifier_(notifier), platform_(platform)
 {
-    static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
-    Q_UNUSED(accessibleAsWindow);
+    static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
+    Q_UNUSED(accessibleRolesSet);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("日付の変更"));
     setFont(DesignFont());

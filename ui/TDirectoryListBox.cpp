@@ -8,6 +8,7 @@
 #include "ui/TFileListBox.h"
 
 #include <QKeyEvent>
+#include <QStyle>
 
 TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent)
     : QTreeView(parent), notifier_(notifier), model_(new FolderTreeModel(this)), reader_(new FolderReader(this))
@@ -17,6 +18,8 @@ TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent)
     // Looks like the list it has always been: the delegate indents each row
     // by its level, and there is no header, branch area or expanding by hand.
     setItemDelegate(new IndentDelegate(this));
+    const int iconSide = style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, this);
+    setIconSize(QSize(iconSide, iconSide));
     setIndentation(0);
     setRootIsDecorated(false);
     setItemsExpandable(false);

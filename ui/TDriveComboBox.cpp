@@ -4,6 +4,7 @@
 #include "ui/DisplayName.h"
 #include "ui/TDirectoryListBox.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -11,6 +12,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     // A screen reader would otherwise name the box by the volume it shows.
     setAccessibleName(QStringLiteral("ドライブ"));
+    view()->setAccessibleName(QStringLiteral("ドライブ"));
     ReadVolumes();
     connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
 }
