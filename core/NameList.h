@@ -65,7 +65,9 @@ public:
             const std::uint32_t end = ends_[i];
             const std::string_view name(bytes_.data() + begin, end - begin);
             if (!remove(name)) {
-                std::memmove(bytes_.data() + write, name.data(), name.size());
+                if (write != begin) {
+                    std::memmove(bytes_.data() + write, name.data(), name.size());
+                }
                 write += static_cast<std::uint32_t>(name.size());
                 ends_[kept++] = write;
             }

@@ -23,6 +23,10 @@ TFileListBox::TFileListBox(UserNotifier& notifier, QWidget* parent)
     setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    // Rows are laid out a slice at a time between events: a million of them
+    // at once would keep the window from answering for a good tenth of a second.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A long name keeps its start and its extension; the tool tip has it whole.
     setTextElideMode(Qt::ElideMiddle);
@@ -154,8 +158,14 @@ int TFileListBox::SelectedCount() const
 
 std::vector<int> TFileListBox::SelectedIndices() const
 {
+    const std::vector<RowRange> ranges = SelectedRanges();
+    std::size_t count = 0;
+    for (const RowRange& range : ranges) {
+        count += static_cast<std::size_t>(range.bottom - range.top + 1);
+    }
     std::vector<int> indices;
-    for (const RowRange& range : SelectedRanges()) {
+    indices.reserve(count);
+    for (const RowRange& range : ranges) {
         for (int row = range.top; row <= range.bottom; ++row) {
             indices.push_back(row);
         }

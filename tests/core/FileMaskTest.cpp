@@ -120,22 +120,27 @@ TEST(NameOrder, SortsWithoutRegardToAsciiCase)
 TEST(NameSorter, AgreesWithNameLess)
 {
     // With upper-case letters the sort goes by folded keys; without any, by
-    // the names themselves. Both must give the reference order.
+    // the names themselves. Integers packed from the keys decide most
+    // comparisons, taken past the bytes all names share. Every way must give
+    // the reference order.
     for (const bool withUpperCase : {true, false}) {
-        std::vector<std::string> expected;
-        NameList names;
-        const char alphabet[] = {'a', withUpperCase ? 'B' : 'c', 'b', withUpperCase ? 'A' : 'd', '_', '0', '\xe6', '.'};
-        for (int i = 0; i < 4096; ++i) {
-            std::string name;
-            for (int n = i; n > 0; n /= 8) {
-                name.push_back(alphabet[n % 8]);
+        for (const std::string shared : {"", "a shared start, longer than eight bytes/"}) {
+            std::vector<std::string> expected;
+            NameList names;
+            const char alphabet[] = {'a', withUpperCase ? 'B' : 'c', 'b', withUpperCase ? 'A' : 'd', '_', '0', '\xe6',
+                                     '.'};
+            for (int i = 0; i < 4096; ++i) {
+                std::string name = shared;
+                for (int n = i; n > 0; n /= 8) {
+                    name.push_back(alphabet[n % 8]);
+                }
+                names.Add(name);
+                expected.push_back(name);
             }
-            names.Add(name);
-            expected.push_back(name);
+            std::stable_sort(expected.begin(), expected.end(), NameLess);
+            SortNames(names);
+            EXPECT_EQ(names.ToStrings(), expected) << "with upper case: " << withUpperCase << ", shared: " << shared;
         }
-        std::stable_sort(expected.begin(), expected.end(), NameLess);
-        SortNames(names);
-        EXPECT_EQ(names.ToStrings(), expected) << "with upper case: " << withUpperCase;
     }
 }
 
