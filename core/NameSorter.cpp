@@ -7,34 +7,31 @@
 
 namespace {
 
-bool HasUpperCaseAscii(const std::string& bytes)
+unsigned char Folded(char c)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return static_cast<unsigned char>(FoldAsciiCase(c));
 }
 
-// A name's sort key: its case-folded bytes, or the name itself.
-class Keys {
-public:
-    Keys(const NameList& names, const std::string& bytes) : ends_(names.Ends()), bytes_(bytes) {}
-    std::string_view operator[](std::uint32_t i) const
-    {
-        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return {bytes_.data() + begin, ends_[i] - begin};
+// Compares the case-folded bytes of a and b from offset on; both are at least that long.
+int CompareFolded(std::string_view a, std::string_view b, std::size_t offset)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = offset; i < common; ++i) {
+        if (Folded(a[i]) != Folded(b[i])) {
+            return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
+        }
     }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
-private:
-    const std::vector<std::uint32_t>& ends_;
-    const std::string& bytes_;
-};
-
-// Eight key bytes from offset, first byte highest, zeros past the end: two
-// of these compare as the bytes they hold would.
-std::uint64_t Packed(std::string_view key, std::size_t offset)
+// Eight case-folded name bytes from offset, first byte highest, zeros past
+// the end: two of these compare as the bytes they hold would.
+std::uint64_t Packed(std::string_view name, std::size_t offset)
 {
     std::uint64_t packed = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         const std::size_t at = offset + i;
-        packed = (packed << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0U);
+        packed = (packed << 8) | (at < name.size() ? Folded(name[at]) : 0U);
     }
     return packed;
 }
@@ -48,35 +45,30 @@ struct Entry {
 
 void SortNames(NameList& names)
 {
-    const std::size_t count = names.Size();
+    const std::uint32_t count = static_cast<std::uint32_t>(names.Size());
     std::vector<std::uint32_t> order;
     {
-        std::string folded;
-        if (HasUpperCaseAscii(names.Bytes())) {
-            folded = names.Bytes();
-            std::transform(folded.begin(), folded.end(), folded.begin(), FoldAsciiCase);
-        }
-        const Keys keys(names, folded.empty() ? names.Bytes() : folded);
-
-        // Bytes every key starts with decide nothing: the packed bytes start
-        // after them, so that most comparisons are one integer compare
-        // ("file-000123.txt", "file-000124.txt" differ late).
-        std::size_t common = count == 0 ? 0 : keys[0].size();
-        for (std::uint32_t i = 1; i < count && common > 0; ++i) {
-            const std::string_view key = keys[i];
-            const std::string_view first = keys[0].substr(0, std::min(common, key.size()));
-            common =
-                static_cast<std::size_t>(std::mismatch(first.begin(), first.end(), key.begin()).first - first.begin());
+        // Bytes every name starts with decide nothing: the packed bytes start
+        // after them, so that most comparisons are one integer compare even
+        // among names that differ late ("file-000123.txt", "file-000124.txt").
+        std::size_t shared = count == 0 ? 0 : names[0].size();
+        for (std::uint32_t i = 1; i < count && shared > 0; ++i) {
+            const std::string_view name = names[i];
+            std::size_t same = 0;
+            while (same < shared && same < name.size() && Folded(name[same]) == Folded(names[0][same])) {
+                ++same;
+            }
+            shared = same;
         }
         std::vector<Entry> entries(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            entries[i] = {Packed(keys[i], common), i};
+            entries[i] = {Packed(names[i], shared), i};
         }
         std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             if (a.packed != b.packed) {
                 return a.packed < b.packed;
             }
-            const int byKey = keys[a.index].compare(keys[b.index]);
+            const int byKey = CompareFolded(names[a.index], names[b.index], shared);
             return byKey != 0 ? byKey < 0 : names[a.index] < names[b.index];
         });
         order.reserve(count);

@@ -1,5 +1,6 @@
 #include "platform/DirectoryReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,6 +62,14 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
     }
     const bool wantFiles = wanted != DirectoryContent::Directories;
     const bool wantDirectories = wanted != DirectoryContent::Files;
+    // A directory's own size is about what its names take (a record per
+    // name on ext4): room reserved for that is never copied to grow, and
+    // what stays unused is never touched, so it costs no memory.
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_size > 0) {
+        const auto bytes = static_cast<std::size_t>(std::min<off_t>(own.st_size, off_t(1) << 30));
+        (wantFiles ? listing.files : listing.directories).Reserve(bytes / 8, bytes);
+    }
     while (true) {
         if (stop.stop_requested()) {
             listing.error = ECANCELED;

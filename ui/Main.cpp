@@ -103,7 +103,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
 
     // F5 reads the folder again, as in any file browser.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { DirectoryListBox1->SetDirectory(Directory()); });
+    connect(refresh, &QShortcut::activated, DirectoryListBox1, &TDirectoryListBox::Update);
     // Enter or a double click on a file changes the selection's date, as 変更 does.
     connect(FileListBox1, &QAbstractItemView::activated, this, &TMainForm::ChangeBitBtnClick);
     // Ctrl+Q and Ctrl+W close the program, as 閉じる does.

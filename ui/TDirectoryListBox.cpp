@@ -121,6 +121,13 @@ void TDirectoryListBox::OpenItem(const QModelIndex& index)
     }
 }
 
+void TDirectoryListBox::Update()
+{
+    if (!Directory().empty()) {
+        SetDirectory(Directory());
+    }
+}
+
 void TDirectoryListBox::OpenParent()
 {
     const std::vector<QModelIndex> open = model_->OpenFolders();

@@ -37,6 +37,8 @@ public:
     // read; the first that can becomes current.
     void SetDirectory(const std::vector<std::string>& candidates);
     bool IsReading() const;
+    // Reads the current directory again, if there is one yet.
+    void Update();
     // Opens the parent of the current directory.
     void OpenParent();
 

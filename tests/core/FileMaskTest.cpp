@@ -119,10 +119,10 @@ TEST(NameOrder, SortsWithoutRegardToAsciiCase)
 
 TEST(NameSorter, AgreesWithNameLess)
 {
-    // With upper-case letters the sort goes by folded keys; without any, by
-    // the names themselves. Integers packed from the keys decide most
-    // comparisons, taken past the bytes all names share. Every way must give
-    // the reference order.
+    // Integers packed from the folded names decide most comparisons, taken
+    // past the bytes all names share; ties go byte by byte. With and without
+    // upper-case letters, with and without a long shared start, the order
+    // must be the reference order.
     for (const bool withUpperCase : {true, false}) {
         for (const std::string shared : {"", "a shared start, longer than eight bytes/"}) {
             std::vector<std::string> expected;
