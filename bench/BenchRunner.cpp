@@ -9,10 +9,13 @@
 #include "core/FileBrowser.h"
 #include "core/UserNotifier.h"
 #include "platform/PosixPlatform.h"
+#include "ui/TDirectoryListBox.h"
 #include "ui/TFileListBox.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QItemSelectionModel>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +128,77 @@ std::vector<std::string> MakeFiles(const std::string& directory, int count)
     return names;
 }
 
+// count empty directories named like "dir-000123".
+void MakeDirectories(const std::string& directory, int count)
+{
+    char name[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "dir-%06d", (i * 7919) % count);
+        if (::mkdir((directory + "/" + name).c_str(), 0755) != 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+    }
+}
+
+// The longest the window's thread went without turning its event loop: a
+// timer due every 2 ms notes the longest gap between two of its turns.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        last_ = Clock::now();
+        timer_.start();
+    }
+    double Longest()
+    {
+        Tick();
+        return longest_;
+    }
+
+private:
+    void Tick()
+    {
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+
+    QTimer timer_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+// Turns the event loop until the signal comes (at once when done() already holds).
+template <class Sender, class Signal> void WaitFor(Sender* sender, Signal signal, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    if (!done()) {
+        loop.exec();
+    }
+    QObject::disconnect(connection);
+}
+
+// Lets posted layout and paint work run, as a shown window would.
+void Settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Milliseconds from asking for the directory until the list holds its entries.
+double ListAndWait(TFileListBox& list, const std::string& directory)
+{
+    const auto start = Clock::now();
+    list.SetDirectory(directory);
+    WaitFor(&list, &TFileListBox::ListCompleted, [&] { return list.IsListComplete(); });
+    return MillisecondsSince(start);
+}
+
 class AllSelected final : public FileBrowser {
 public:
     AllSelected(std::string directory, std::vector<std::string> names)
@@ -217,6 +291,7 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, qtArgv);
 
     std::vector<Row> rows;
+    FailOnMessage failOnMessage;
     const std::string big = MakeTempDir();
     const std::string few = MakeTempDir();
     const std::string touched = MakeTempDir();
@@ -230,11 +305,9 @@ int main(int argc, char** argv)
     for (const char* mask : {"*.*", "*.txt;*.doc"}) {
         std::vector<double> ours, raw, sorted;
         for (int round = 0; round < rounds; ++round) {
-            TFileListBox list;
+            TFileListBox list(failOnMessage);
             list.SetMask(mask);
-            auto start = Clock::now();
-            list.SetDirectory(big);
-            ours.push_back(MillisecondsSince(start));
+            ours.push_back(ListAndWait(list, big));
             if (list.Count() != (std::string(mask) == "*.*" ? 100000 : 50000)) {
                 std::fprintf(stderr, "listed %d files\n", list.Count());
                 return 1;
@@ -273,8 +346,8 @@ int main(int argc, char** argv)
 
     // The selection walk stays linear: every other entry selected, 50,000 vs 100,000 entries.
     {
-        TFileListBox list;
-        list.SetDirectory(big);
+        TFileListBox list(failOnMessage);
+        ListAndWait(list, big);
         auto walk = [&](int entries) {
             QItemSelection selection;
             for (int row = 0; row < entries; row += 2) {
@@ -298,6 +371,92 @@ int main(int argc, char** argv)
         const double half = walk(50000), full = walk(100000);
         rows.push_back({"Selection walk, every other of 100,000 (scale check)", full, "same walk, 50,000", half, "ms",
                         "ratio near 2", full / half < 3.0});
+    }
+
+    // A million files: listed in the background while the window keeps
+    // answering, then all selected; and the folder tree against the file
+    // list, each filled from 200,000 entries.
+    const std::string million = MakeTempDir();
+    const std::string folders = MakeTempDir();
+    const std::string files200k = MakeTempDir();
+    std::fprintf(stderr, "generating 1,000,000 files, 200,000 folders and 200,000 files...\n");
+    MakeFiles(million, 1000000);
+    MakeDirectories(folders, 200000);
+    MakeFiles(files200k, 200000);
+    {
+        std::vector<double> ours, raw, select, selectSmall;
+        double stall = 0;
+        const int bigRounds = std::max(1, std::min(rounds, 3));
+        for (int round = 0; round < bigRounds; ++round) {
+            TFileListBox list(failOnMessage);
+            list.resize(263, 378);
+            list.show();
+            Settle(50);
+            StallWatch watch;
+            ours.push_back(ListAndWait(list, million));
+            Settle(200);  // the view lays out and paints the new rows
+            auto start = Clock::now();
+            list.selectAll();
+            const int count = list.SelectedCount();
+            const std::size_t indices = list.SelectedIndices().size();
+            select.push_back(MillisecondsSince(start));
+            Settle(100);
+            stall = std::max(stall, watch.Longest());
+            if (list.Count() != 1000000 || count != 1000000 || indices != 1000000) {
+                std::fprintf(stderr, "listed %d, selected %d\n", list.Count(), count);
+                return 1;
+            }
+            raw.push_back(TimeProcess({"ls", "-1", "-f", million}, million));
+
+            TFileListBox small(failOnMessage);
+            ListAndWait(small, big);
+            start = Clock::now();
+            small.selectAll();
+            (void)small.SelectedCount();
+            (void)small.SelectedIndices();
+            selectSmall.push_back(MillisecondsSince(start));
+        }
+        const double o = Median(ours), r = Median(raw);
+        rows.push_back({"List 1,000,000 files, mask \"*.*\", window answering", o, "ls -1 -f", r, "ms", "≤ 2× ls -1 -f",
+                        o <= 2 * r});
+        const double sa = Median(select), ss = Median(selectSmall);
+        rows.push_back({"Select all of 1,000,000 listed files, count and walk them", sa, "same, 100,000 files", ss,
+                        "ms", "ratio near 10 (scale check)", sa / ss < 15.0});
+        rows.push_back({"Longest window stall, listing and selecting all of 1,000,000", stall, "limit", 100.0, "ms",
+                        "≤ 100 ms", stall <= 100.0});
+    }
+    {
+        std::vector<double> tree, list;
+        double stall = 0;
+        for (int round = 0; round < rounds; ++round) {
+            FailOnMessage notifier;
+            TDirectoryListBox folderTree(notifier);
+            folderTree.resize(183, 241);
+            folderTree.show();
+            Settle(50);
+            StallWatch watch;
+            auto start = Clock::now();
+            folderTree.SetDirectory(folders);
+            WaitFor(&folderTree, &TDirectoryListBox::ReadFinished, [&] { return !folderTree.IsReading(); });
+            tree.push_back(MillisecondsSince(start));
+            Settle(200);
+            stall = std::max(stall, watch.Longest());
+            if (folderTree.model()->rowCount(folderTree.currentIndex()) != 200000) {
+                std::fprintf(stderr, "the tree shows %d folders\n",
+                             folderTree.model()->rowCount(folderTree.currentIndex()));
+                return 1;
+            }
+            TFileListBox fileList(failOnMessage);
+            fileList.resize(263, 378);
+            fileList.show();
+            Settle(50);
+            list.push_back(ListAndWait(fileList, files200k));
+        }
+        const double t = Median(tree), l = Median(list);
+        rows.push_back({"Fill the folder tree, 200,000 subfolders", t, "file list, 200,000 files", l, "ms", "≤ 1.5×",
+                        t <= 1.5 * l});
+        rows.push_back({"Longest window stall, filling the tree with 200,000 subfolders", stall, "limit", 100.0, "ms",
+                        "≤ 100 ms", stall <= 100.0});
     }
 
     if (haveDisplay) {
@@ -325,11 +484,27 @@ int main(int argc, char** argv)
         const double om = Median(oursMemory), mm = Median(minimalMemory);
         rows.push_back(
             {"Peak RSS, 100,000 files listed", om, "minimal Qt window", mm, "MiB", "≤ +20 MiB", om <= mm + 20});
+
+        // Memory a name costs: the real program listing a million files
+        // against the same program showing a hundred, given time to finish.
+        std::vector<double> millionMemory, fewMemory;
+        ::setenv("FDC_SETTLE_MS", "8000", 1);
+        for (int round = 0; round < std::max(1, std::min(rounds, 3)); ++round) {
+            millionMemory.push_back(TimeStartUp(FDC_PROGRAM, million).mebibytes);
+            fewMemory.push_back(TimeStartUp(FDC_PROGRAM, few).mebibytes);
+        }
+        ::unsetenv("FDC_SETTLE_MS");
+        const double pm = Median(millionMemory), pf = Median(fewMemory);
+        rows.push_back({"Peak RSS, 1,000,000 files listed", pm, "same program, 100 files", pf, "MiB",
+                        "≤ +61 MiB (64 B a name)", pm <= pf + 64.0 * 1e6 / 1048576.0});
+        const double perName = (pm - pf) * 1048576.0 / 1e6;
+        rows.push_back({"Peak RSS a name above the 100-file folder, 1,000,000 files", perName, "limit", 64.0, "B",
+                        "≤ 64 B", perName <= 64.0});
     } else {
         std::fprintf(stderr, "no DISPLAY: start-up and memory rows skipped\n");
     }
 
-    for (const std::string& directory : {big, few, touched}) {
+    for (const std::string& directory : {big, few, touched, million, folders, files200k}) {
         TimeProcess({"rm", "-rf", directory}, "/");
     }
     PrintTable(rows);

@@ -1,12 +1,14 @@
 // Starts a program and reports, in microseconds, how long it took until its
 // first top-level window was mapped (X MapNotify on the root window), and its
-// peak resident set size in KiB once it has been ended.
+// peak resident set size in KiB once it has been ended. The program is ended
+// one second after its window appeared, or FDC_SETTLE_MS milliseconds.
 //   usage: map_timer DIRECTORY PROGRAM [ARGS...]   (prints "MICROSECONDS KIB")
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,7 +50,8 @@ int main(int argc, char** argv)
     const auto mapped = std::chrono::steady_clock::now();
     // Let the first paint and any listing that follows it finish before
     // reading the peak memory.
-    usleep(1000000);
+    const char* settle = std::getenv("FDC_SETTLE_MS");
+    usleep(static_cast<useconds_t>(settle != nullptr ? std::atol(settle) * 1000L : 1000000L));
     kill(child, SIGTERM);
     int status = 0;
     rusage usage{};

@@ -2,6 +2,8 @@
 
 #include "core/AsciiCase.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kPatternSeparator = ';';
@@ -99,6 +101,18 @@ bool MatchesEveryName(std::string_view pattern)
     return !pattern.empty() && pattern.find_first_not_of('*') == std::string_view::npos;
 }
 
+std::string Folded(std::string_view text)
+{
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAsciiCase);
+    return folded;
+}
+
+bool HasWildcard(std::string_view text)
+{
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace
 
 FileMask::FileMask(std::string_view text)
@@ -110,7 +124,20 @@ FileMask::FileMask(std::string_view text)
             if (MatchesEveryName(pattern)) {
                 matchesEverything_ = true;  // no need to look at names
             }
-            patterns_.emplace_back(pattern);
+            const std::string_view ending = pattern.substr(1);
+            if (!HasWildcard(pattern)) {
+                names_.insert(Folded(pattern));
+            } else if (pattern.front() == '*' && !ending.empty() && !HasWildcard(ending) &&
+                       static_cast<unsigned char>(ending.front()) < 0x80) {
+                // The star stops at character boundaries; an ending that
+                // starts with an ASCII byte can only start at one.
+                if (std::find(endingLengths_.begin(), endingLengths_.end(), ending.size()) == endingLengths_.end()) {
+                    endingLengths_.push_back(ending.size());
+                }
+                endings_.insert(Folded(ending));
+            } else {
+                patterns_.emplace_back(pattern);
+            }
         }
         if (end == std::string_view::npos) {
             break;
@@ -123,6 +150,18 @@ bool FileMask::Matches(std::string_view name) const
 {
     if (matchesEverything_) {
         return true;
+    }
+    if (!names_.empty() || !endings_.empty()) {
+        const std::string folded = Folded(name);
+        if (names_.find(std::string_view(folded)) != names_.end()) {
+            return true;
+        }
+        for (const std::size_t length : endingLengths_) {
+            if (length <= folded.size() &&
+                endings_.find(std::string_view(folded).substr(folded.size() - length)) != endings_.end()) {
+                return true;
+            }
+        }
     }
     for (const auto& pattern : patterns_) {
         if (PatternMatches(pattern, name)) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // A file-name filter of wildcard patterns separated by ";", such as
@@ -10,6 +13,10 @@
 // regardless of ASCII case. A pattern ending in ".*" also matches the name
 // without that extension, so "*.*" matches every name. A mask without any
 // pattern matches nothing.
+//
+// The common shapes are looked up instead of tried one by one: a plain name
+// ("readme") and a star before plain text ("*.txt") go into hash sets, so a
+// mask of thousands of them costs a few look-ups a name.
 class FileMask {
 public:
     explicit FileMask(std::string_view text);
@@ -18,6 +25,15 @@ public:
     bool MatchesEverything() const { return matchesEverything_; }
 
 private:
-    std::vector<std::string> patterns_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using FoldedSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+    std::vector<std::string> patterns_;  // the ones matched with wildcards
+    FoldedSet names_;                    // plain names, case-folded
+    FoldedSet endings_;                  // what follows a leading "*", case-folded
+    std::vector<std::size_t> endingLengths_;
     bool matchesEverything_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/DirectoryReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,7 +46,7 @@ bool IsDotOrDotDot(const char* name)
 
 }  // namespace
 
-DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
+DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted, std::stop_token stop)
 {
     DirectoryListing listing;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,7 +62,19 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
     }
     const bool wantFiles = wanted != DirectoryContent::Directories;
     const bool wantDirectories = wanted != DirectoryContent::Files;
+    // A directory's own size is about what its names take (a record per
+    // name on ext4): room reserved for that is never copied to grow, and
+    // what stays unused is never touched, so it costs no memory.
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_size > 0) {
+        const auto bytes = static_cast<std::size_t>(std::min<off_t>(own.st_size, off_t(1) << 30));
+        (wantFiles ? listing.files : listing.directories).Reserve(bytes / 8, bytes);
+    }
     while (true) {
+        if (stop.stop_requested()) {
+            listing.error = ECANCELED;
+            break;
+        }
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
@@ -73,13 +86,15 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted)
         }
         switch (KindOf(fd, *entry)) {
         case EntryKind::File:
-            if (wantFiles) {
-                listing.files.emplace_back(entry->d_name);
+            if (wantFiles && !listing.files.Add(entry->d_name)) {
+                listing.error = EOVERFLOW;
+                return listing;
             }
             break;
         case EntryKind::Directory:
-            if (wantDirectories) {
-                listing.directories.emplace_back(entry->d_name);
+            if (wantDirectories && !listing.directories.Add(entry->d_name)) {
+                listing.error = EOVERFLOW;
+                return listing;
             }
             break;
         case EntryKind::Other:

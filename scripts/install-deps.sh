@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     clang libclang-rt-14-dev clang-format
     python3-fusepy
 )

@@ -8,4 +8,4 @@ scripts/install-deps.sh
 cmake --preset bench
 cmake --build --preset bench
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
-xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench/bench_runner "${1:-7}"
+tests/support/with-xvfb.sh build/bench/bench/bench_runner "${1:-7}"

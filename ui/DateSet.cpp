@@ -3,13 +3,14 @@
 #include "core/EntryCheck.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
+#include "ui/PlainToolTip.h"
 #include "ui/TBitBtn.h"
 #include "ui/TLabel.h"
 #include "ui/TPanel.h"
-#include "ui/ToolTipText.h"
 #include "ui/UiFonts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -97,6 +98,14 @@ TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* 
     setTabOrder(EditF, EditS);
     setTabOrder(EditS, OkBitBtn);
     setTabOrder(OkBitBtn, BitBtn2);
+
+    // Each field's unit label follows it, so a screen reader would not tie
+    // the two: the fields carry their units as names.
+    const std::pair<QLineEdit*, const char*> units[] = {{EditY, "年"}, {EditM, "月"}, {EditD, "日"},
+                                                        {EditH, "時"}, {EditF, "分"}, {EditS, "秒"}};
+    for (const auto& [edit, unit] : units) {
+        edit->setAccessibleName(QString::fromUtf8(unit));
+    }
 }
 
 void TDateSetForm::OkBitBtnClick()
@@ -150,10 +159,14 @@ void TDateSetForm::SetHeaderText(const std::string& text)
 {
     const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
     Label1->setText(decoded);
-    Label1->setToolTip(ToolTipText(decoded));
-    // The label is as wide as its text, and a long path is cut off at the panel's edge.
+    Label1->setToolTip(PlainToolTip(decoded));
+    // The label is as wide as its text, and a long path is cut off at the
+    // panel's edge; it is as tall as the font's lines, so that underscores
+    // and descenders show, within the bevel around it.
     const int wanted = Label1->fontMetrics().horizontalAdvance(decoded);
-    Label1->resize(std::min(wanted, kHeaderRightEdge - Label1->x()), Label1->height());
+    const int inside = Bevel1->geometry().bottom() - Bevel1->frameWidth() + 1 - Label1->y();
+    const int height = std::min(Label1->fontMetrics().height(), inside);
+    Label1->resize(std::min(wanted, kHeaderRightEdge - Label1->x()), height);
 }
 
 void TDateSetForm::SetFieldText(DateField field, const std::string& text)

@@ -1,6 +1,6 @@
 #include "ui/DisplayName.h"
 
-QString DisplayName(const std::string& bytes)
+QString DisplayName(std::string_view bytes)
 {
     QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     for (QChar& c : text) {

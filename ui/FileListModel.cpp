@@ -1,6 +1,7 @@
 #include "ui/FileListModel.h"
 
 #include "ui/DisplayName.h"
+#include "ui/PlainToolTip.h"
 
 #include <QSize>
 
@@ -8,7 +9,7 @@ FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent)
 {
 }
 
-void FileListModel::SetNames(std::vector<std::string> names)
+void FileListModel::SetNames(NameList names)
 {
     beginResetModel();
     names_ = std::move(names);
@@ -17,19 +18,22 @@ void FileListModel::SetNames(std::vector<std::string> names)
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    return parent.isValid() ? 0 : static_cast<int>(names_.Size());
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(names_.size())) {
+    if (!index.isValid() || index.row() >= static_cast<int>(names_.Size())) {
         return {};
     }
+    const std::string_view name = names_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-        return DisplayName(names_[static_cast<std::size_t>(index.row())]);
-    }
+    case Qt::AccessibleTextRole:
+        // The whole name, also when the row shows it shortened in the middle.
+        return DisplayName(name);
+    case Qt::ToolTipRole:
+        return PlainToolTip(DisplayName(name));
     case Qt::SizeHintRole:
         return QSize(0, kItemHeight);
     default:

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/NameList.h"
+
 #include <QAbstractListModel>
 
-#include <string>
-#include <vector>
-
-// The names shown in the file list, kept as raw bytes. Display texts are
-// decoded only when a row is painted, so a huge folder costs one vector.
+// The names shown in the file list, kept as raw bytes in one packed list.
+// Display texts are decoded only when a row is painted, so a huge folder
+// costs its bytes and an offset a name.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -14,12 +14,12 @@ public:
 
     explicit FileListModel(QObject* parent = nullptr);
 
-    void SetNames(std::vector<std::string> names);
-    const std::vector<std::string>& Names() const { return names_; }
+    void SetNames(NameList names);
+    const NameList& Names() const { return names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<std::string> names_;
+    NameList names_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ChangeCommand.h"
 #include "core/UserNotifier.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ChangeRunner.h"
 #include "ui/DateSet.h"
 #include "ui/TBitBtn.h"
@@ -13,6 +14,7 @@
 #include "ui/TProgressForm.h"
 #include "ui/UiFonts.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -62,10 +64,13 @@ std::string StartDirectory()
 TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
     : QWidget(parent), notifier_(notifier), platform_(platform)
 {
+    static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
+    Q_UNUSED(accessibleRolesSet);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("日付の変更"));
     setFont(DesignFont());
-    // A minimum the window manager enforces while dragging: no snapping back.
+    // A minimum the window manager enforces while dragging; FormResize snaps
+    // back where none does.
     setMinimumWidth(kClientWidth);
     resize(kClientWidth, kClientHeight);
 
@@ -87,9 +92,12 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     Edit1->setGeometry(16, 328, 177, 26);
     Edit1->setFont(SystemFont());
     Edit1->installEventFilter(this);
+    // Named by its label, which screen readers also learn as its label.
+    Edit1->setAccessibleName(Label1->text());
+    Label1->setBuddy(Edit1);
 
     Panel3 = new TPanel(QStringLiteral("Panel3"), TPanel::Bevel::Lowered, this);
-    FileListBox1 = new TFileListBox(Panel3);
+    FileListBox1 = new TFileListBox(notifier_, Panel3);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setFont(SystemFont());
     FileListBox1->setFrameShape(QFrame::NoFrame);
@@ -107,7 +115,13 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
 
     // F5 reads the folder again, as in any file browser.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { DirectoryListBox1->SetDirectory(Directory()); });
+    connect(refresh, &QShortcut::activated, DirectoryListBox1, &TDirectoryListBox::Update);
+    // Enter or a double click on a file changes the selection's date, as 変更 does.
+    connect(FileListBox1, &QAbstractItemView::activated, this, &TMainForm::ChangeBitBtnClick);
+    // Ctrl+Q and Ctrl+W close the program, as 閉じる does.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::BitBtn1Click);
+    }
 
     ProgressForm = new TProgressForm(this);
     runner_ = new ChangeRunner(platform_, this);
@@ -160,19 +174,21 @@ std::string TMainForm::EntryText(int index) const
     return FileListBox1->Item(index);
 }
 
+// While the file list is being read nothing counts as selected, so the change
+// command acts only on a complete list.
 bool TMainForm::IsSelected(int index) const
 {
-    return FileListBox1->IsSelected(index);
+    return FileListBox1->IsListComplete() && FileListBox1->IsSelected(index);
 }
 
 int TMainForm::SelectedCount() const
 {
-    return FileListBox1->SelectedCount();
+    return FileListBox1->IsListComplete() ? FileListBox1->SelectedCount() : 0;
 }
 
 std::vector<int> TMainForm::SelectedIndices() const
 {
-    return FileListBox1->SelectedIndices();
+    return FileListBox1->IsListComplete() ? FileListBox1->SelectedIndices() : std::vector<int>();
 }
 
 bool TMainForm::IsRunning() const
@@ -249,6 +265,10 @@ void TMainForm::BitBtn1Click()
 
 void TMainForm::FormResize()
 {
+    // Narrower than designed (no window manager held the minimum): back to the designed width.
+    if (width() < kClientWidth) {
+        resize(kClientWidth, height());
+    }
     // Docked panels: top and bottom span the width, the left one the height
     // between them, and the file list panel takes the rest.
     const int w = width();
@@ -274,9 +294,7 @@ void TMainForm::ListStartDirectory()
         return;
     }
     startListed_ = true;
-    if (!DirectoryListBox1->SetDirectory(StartDirectory())) {
-        DirectoryListBox1->SetDirectory("/");
-    }
+    DirectoryListBox1->SetDirectory(std::vector<std::string>{StartDirectory(), "/"});
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -1,156 +1,173 @@
 #include "ui/TDirectoryListBox.h"
 
-#include "core/NameSorter.h"
 #include "core/UserNotifier.h"
-#include "platform/DirectoryReader.h"
-#include "ui/DisplayName.h"
+#include "ui/DirectoryError.h"
+#include "ui/FolderReader.h"
+#include "ui/FolderTreeModel.h"
 #include "ui/IndentDelegate.h"
 #include "ui/TFileListBox.h"
 
-#include <QIcon>
 #include <QKeyEvent>
+#include <QStyle>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-namespace {
-
-constexpr int kPathRole = Qt::UserRole + 2;
-
-// Why a directory could not be read, in the program's language.
-std::string Reason(int error)
+TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent)
+    : QTreeView(parent), notifier_(notifier), model_(new FolderTreeModel(this)), reader_(new FolderReader(this))
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "アクセスが拒否されました。";
-    case ENOENT:
-        return "ディレクトリが見つかりません。";
-    case ENOTDIR:
-        return "ディレクトリではありません。";
-    case ENAMETOOLONG:
-        return "パスが長すぎます。";
-    case EIO:
-        return "入出力エラーが発生しました。";
-    default:
-        return std::strerror(error);
-    }
-}
-
-std::string Child(const std::string& directory, const std::string& name)
-{
-    return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
-}  // namespace
-
-TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent) : QListWidget(parent), notifier_(notifier)
-{
+    setAccessibleName(QStringLiteral("フォルダ"));
+    setModel(model_);
+    // Looks like the list it has always been: the delegate indents each row
+    // by its level, and there is no header, branch area or expanding by hand.
     setItemDelegate(new IndentDelegate(this));
-    setUniformItemSizes(true);
+    const int iconSide = style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, this);
+    setIconSize(QSize(iconSide, iconSide));
+    setIndentation(0);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::OpenItem);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QTreeView::activated, this, &TDirectoryListBox::OpenItem);
+    // Nothing on the path may fold away (an assistive tool could ask for it).
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expand(index); });
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 {
     fileList_ = fileList;
-    if (fileList_ != nullptr && !directory_.empty()) {
-        fileList_->SetDirectory(directory_);
+    if (fileList_ != nullptr && !Directory().empty()) {
+        fileList_->SetDirectory(Directory());
     }
 }
 
-bool TDirectoryListBox::SetDirectory(const std::string& directory)
+const std::string& TDirectoryListBox::Directory() const
 {
-    // One pass over the directory feeds both lists.
-    std::vector<std::string> files;
-    if (!Fill(directory, fileList_ != nullptr ? &files : nullptr)) {
-        return false;
+    return model_->Directory();
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& directory)
+{
+    SetDirectory(std::vector<std::string>{directory});
+}
+
+void TDirectoryListBox::SetDirectory(const std::vector<std::string>& candidates)
+{
+    // One pass over the directory feeds both lists; the file list shows that
+    // it is waiting and drops any read of its own still running.
+    FolderQuery query;
+    query.candidates = candidates;
+    query.wantFiles = fileList_ != nullptr;
+    int fileTicket = 0;
+    if (fileList_ != nullptr) {
+        query.mask = fileList_->Mask();
+        fileTicket = fileList_->BeginRead();
+    }
+    reader_->Start(std::move(query), [this, fileTicket](FolderContents& contents) { Show(contents, fileTicket); });
+}
+
+bool TDirectoryListBox::IsReading() const
+{
+    return reader_->IsReading();
+}
+
+void TDirectoryListBox::Show(FolderContents& contents, int fileTicket)
+{
+    const bool read = !contents.directory.empty();
+    if (read) {
+        model_->SetFolder(contents.directory, std::move(contents.directories));
+        for (const QModelIndex& folder : model_->OpenFolders()) {
+            expand(folder);
+        }
+        setCurrentIndex(model_->CurrentFolder());
     }
     if (fileList_ != nullptr) {
-        fileList_->SetDirectoryEntries(directory_, std::move(files));
+        if (read) {
+            fileList_->ShowEntries(fileTicket, Directory(), std::move(contents.files));
+        } else {
+            // Stayed where it was: the file list shows that directory again
+            // (the error just shown is enough, should it be gone as well).
+            fileList_->Update(false);
+        }
     }
-    emit DirectoryChanged(QByteArray(directory_.data(), qsizetype(directory_.size())));
-    return true;
+    if (read) {
+        emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size())));
+    }
+    emit ReadFinished();
+    for (const FolderFailure& failure : contents.failures) {
+        notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
+    }
 }
 
 void TDirectoryListBox::SetShowHidden(bool show)
 {
-    if (show != showHidden_) {
-        showHidden_ = show;
-        Fill(directory_);
-    }
-}
-
-bool TDirectoryListBox::Fill(const std::string& directory, std::vector<std::string>* files)
-{
-    DirectoryListing listing =
-        ReadDirectory(directory, files != nullptr ? DirectoryContent::Both : DirectoryContent::Directories);
-    if (listing.error != 0) {
-        notifier_.ShowError("ディレクトリ " + directory + " を読み込めません。\n" + Reason(listing.error));
-        return false;
-    }
-    directory_ = directory;
-    SortNames(listing.directories);
-
-    // Our own folder pictures: the style's would search the icon theme on disk.
-    static const QIcon openIcon(QStringLiteral(":/glyphs/folder-open.svg"));
-    static const QIcon closedIcon(QStringLiteral(":/glyphs/folder-closed.svg"));
-    const QSize itemSize(0, kItemHeight);
-    auto addItem = [&](const std::string& text, const std::string& path, int indent, const QIcon& icon) {
-        auto* item = new QListWidgetItem(icon, DisplayName(text), this);
-        item->setData(kPathRole, QByteArray(path.data(), qsizetype(path.size())));
-        item->setData(IndentDelegate::kIndentRole, indent);
-        item->setSizeHint(itemSize);
-        return item;
-    };
-
-    setUpdatesEnabled(false);
-    clear();
-    // The root, then each ancestor down to the directory itself.
-    addItem("/", "/", 0, openIcon);
-    int indent = 0;
-    QListWidgetItem* current = item(0);
-    for (std::size_t start = 1; start < directory_.size();) {
-        std::size_t end = directory_.find('/', start);
-        if (end == std::string::npos) {
-            end = directory_.size();
-        }
-        if (end > start) {
-            current = addItem(directory_.substr(start, end - start), directory_.substr(0, end), ++indent, openIcon);
-        }
-        start = end + 1;
-    }
-    for (const auto& name : listing.directories) {
-        if (showHidden_ || name[0] != '.') {
-            addItem(name, Child(directory_, name), indent + 1, closedIcon);
-        }
-    }
-    setCurrentItem(current);
-    setUpdatesEnabled(true);
-    if (files != nullptr) {
-        *files = std::move(listing.files);
-    }
-    return true;
-}
-
-void TDirectoryListBox::OpenItem(QListWidgetItem* item)
-{
-    if (item == nullptr) {
+    if (show == showHidden_) {
         return;
     }
-    // The list is rebuilt on opening, so leave the signal that holds the item first.
-    const std::string path = item->data(kPathRole).toByteArray().toStdString();
-    QMetaObject::invokeMethod(
-        this, [this, path] { SetDirectory(path); }, Qt::QueuedConnection);
+    showHidden_ = show;
+    // Hidden folders were read with the others: no need to read again.
+    model_->SetShowHidden(show);
+    for (const QModelIndex& folder : model_->OpenFolders()) {
+        expand(folder);
+    }
+    setCurrentIndex(model_->CurrentFolder());
+}
+
+void TDirectoryListBox::OpenItem(const QModelIndex& index)
+{
+    if (index.isValid()) {
+        SetDirectory(model_->PathOf(index));
+    }
+}
+
+void TDirectoryListBox::Update()
+{
+    if (!Directory().empty()) {
+        SetDirectory(Directory());
+    }
+}
+
+void TDirectoryListBox::OpenParent()
+{
+    const std::vector<QModelIndex> open = model_->OpenFolders();
+    if (open.size() >= 2) {
+        SetDirectory(model_->PathOf(open[open.size() - 2]));
+    }
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_H && modifiers == Qt::ControlModifier) {
         SetShowHidden(!showHidden_);
         return;
     }
-    QListWidget::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_Up && modifiers == Qt::AltModifier)) {
+        OpenParent();
+        return;
+    }
+    // A tree would fold and unfold on these; this one types them into the
+    // incremental search, as the list always did.
+    if (modifiers == Qt::NoModifier &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_Asterisk)) {
+        keyboardSearch(event->text());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+QModelIndex TDirectoryListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Left and Right neither fold nor scroll sideways, as in the list this tree replaced.
+    if (cursorAction == MoveLeft || cursorAction == MoveRight) {
+        return currentIndex();
+    }
+    return QTreeView::moveCursor(cursorAction, modifiers);
+}
+
+void TDirectoryListBox::drawBranches(QPainter* /*painter*/, const QRect& /*rect*/, const QModelIndex& /*index*/) const
+{
+    // No branch lines or arrows: the indentation shows the levels.
 }

@@ -4,11 +4,15 @@
 #include "ui/DisplayName.h"
 #include "ui/TDirectoryListBox.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QSignalBlocker>
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // A screen reader would otherwise name the box by the volume it shows.
+    setAccessibleName(QStringLiteral("ドライブ"));
+    view()->setAccessibleName(QStringLiteral("ドライブ"));
     ReadVolumes();
     connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
 }
@@ -17,8 +21,8 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
 {
     dirList_ = dirList;
     if (dirList_ != nullptr) {
-        connect(dirList_, &TDirectoryListBox::DirectoryChanged, this,
-                [this](const QByteArray& directory) { Follow(directory.toStdString()); });
+        // Whatever a read ended with, show the volume the list is really on.
+        connect(dirList_, &TDirectoryListBox::ReadFinished, this, [this] { Follow(dirList_->Directory()); });
         Follow(dirList_->Directory());
     }
 }
@@ -81,14 +85,12 @@ void TDriveComboBox::Choose(int index)
     const std::string& volume = paths_[static_cast<std::size_t>(index)];
     const auto visited = lastVisited_.find(volume);
     const std::string target = visited != lastVisited_.end() ? visited->second : volume;
-    if (!dirList_->SetDirectory(target) && target != volume) {
-        // The remembered directory is gone; the volume's root is the next best.
-        if (dirList_->SetDirectory(volume)) {
-            return;
-        }
+    // Should the remembered directory be gone, the volume's root is the next best.
+    if (target != volume) {
+        dirList_->SetDirectory(std::vector<std::string>{target, volume});
+    } else {
+        dirList_->SetDirectory(target);
     }
-    // Whatever happened, show the volume the list is really on.
-    Follow(dirList_->Directory());
 }
 
 void TDriveComboBox::showPopup()

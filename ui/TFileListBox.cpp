@@ -1,21 +1,35 @@
 #include "ui/TFileListBox.h"
 
-#include "core/FileMask.h"
-#include "core/NameSorter.h"
-#include "platform/DirectoryReader.h"
+#include "core/UserNotifier.h"
+#include "ui/DirectoryError.h"
 #include "ui/FileListModel.h"
+#include "ui/FolderReader.h"
 
 #include <QItemSelectionModel>
+#include <QPainter>
 
 #include <algorithm>
 
-TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new FileListModel(this))
+namespace {
+
+const QString kReadingNote = QStringLiteral("読み込み中…");
+
+}  // namespace
+
+TFileListBox::TFileListBox(UserNotifier& notifier, QWidget* parent)
+    : QListView(parent), notifier_(notifier), model_(new FileListModel(this)), reader_(new FolderReader(this))
 {
+    setAccessibleName(QStringLiteral("ファイル"));
     setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    // Rows are laid out a slice at a time between events: a million of them
+    // at once would keep the window from answering for a good tenth of a second.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideNone);
+    // A long name keeps its start and its extension; the tool tip has it whole.
+    setTextElideMode(Qt::ElideMiddle);
 }
 
 void TFileListBox::SetDirectory(const std::string& directory)
@@ -33,40 +47,75 @@ void TFileListBox::SetMask(const std::string& mask)
     Update();
 }
 
-void TFileListBox::SetDirectoryEntries(const std::string& directory, std::vector<std::string> names)
+void TFileListBox::Update(bool reportError)
 {
-    directory_ = directory;
-    Show(std::move(names));
-}
-
-void TFileListBox::Update()
-{
-    std::vector<std::string> names;
-    if (!directory_.empty()) {
-        names = std::move(ReadDirectory(directory_, DirectoryContent::Files).files);
+    const int ticket = BeginRead();
+    if (directory_.empty()) {
+        ShowEntries(ticket, directory_, {});
+        return;
     }
-    Show(std::move(names));
+    FolderQuery query;
+    query.candidates = {directory_};
+    query.wantDirectories = false;
+    query.mask = mask_;
+    reader_->Start(std::move(query), [this, ticket, reportError](FolderContents& contents) {
+        if (contents.directory.empty()) {
+            // Reported as the folder tree reports it; the list stays empty.
+            ShowEntries(ticket, directory_, {});
+            for (const FolderFailure& failure : contents.failures) {
+                if (reportError) {
+                    notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
+                }
+            }
+            return;
+        }
+        ShowEntries(ticket, contents.directory, std::move(contents.files));
+    });
 }
 
-void TFileListBox::Show(std::vector<std::string> names)
+int TFileListBox::BeginRead()
 {
-    // Hidden files and names outside the mask go; the rest is sorted in place.
-    const FileMask mask(mask_);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&mask](const std::string& name) { return name[0] == '.' || !mask.Matches(name); }),
-                names.end());
-    SortNames(names);
+    reader_->Cancel();
+    complete_ = false;
+    // The old entries go at once: nothing can be selected from a list that
+    // is about to change, and a huge list is not held twice.
+    model_->SetNames({});
+    setAccessibleDescription(kReadingNote);
+    viewport()->update();
+    return ++ticket_;
+}
+
+void TFileListBox::ShowEntries(int ticket, const std::string& directory, NameList names)
+{
+    if (ticket != ticket_) {
+        return;
+    }
+    directory_ = directory;
     model_->SetNames(std::move(names));
+    complete_ = true;
+    setAccessibleDescription(QString());
+    viewport()->update();
+    emit ListCompleted();
+}
+
+void TFileListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!complete_) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, kReadingNote);
+    }
 }
 
 int TFileListBox::Count() const
 {
-    return static_cast<int>(model_->Names().size());
+    return static_cast<int>(model_->Names().Size());
 }
 
-const std::string& TFileListBox::Item(int index) const
+std::string TFileListBox::Item(int index) const
 {
-    return model_->Names().at(static_cast<std::size_t>(index));
+    return std::string(model_->Names()[static_cast<std::size_t>(index)]);
 }
 
 bool TFileListBox::IsSelected(int index) const
@@ -109,8 +158,14 @@ int TFileListBox::SelectedCount() const
 
 std::vector<int> TFileListBox::SelectedIndices() const
 {
+    const std::vector<RowRange> ranges = SelectedRanges();
+    std::size_t count = 0;
+    for (const RowRange& range : ranges) {
+        count += static_cast<std::size_t>(range.bottom - range.top + 1);
+    }
     std::vector<int> indices;
-    for (const RowRange& range : SelectedRanges()) {
+    indices.reserve(count);
+    for (const RowRange& range : ranges) {
         for (int row = range.top; row <= range.bottom; ++row) {
             indices.push_back(row);
         }

@@ -2,7 +2,7 @@
 
 #include "ui/DisplayName.h"
 #include "ui/TBitBtn.h"
-#include "ui/ToolTipText.h"
+#include "ui/PlainToolTip.h"
 #include "ui/UiFonts.h"
 
 #include <QLabel>
@@ -66,7 +66,7 @@ void TProgressForm::SetProgress(std::size_t done, std::size_t total, const std::
     }
     const QString shown = DisplayName(name);
     FileNameLabel->setText(FileNameLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, FileNameLabel->width()));
-    FileNameLabel->setToolTip(ToolTipText(shown));
+    FileNameLabel->setToolTip(PlainToolTip(shown));
     // The bar counts in thousandths so that any total fits its int range.
     ProgressBar->setRange(0, 1000);
     ProgressBar->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));

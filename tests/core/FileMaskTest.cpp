@@ -48,6 +48,42 @@ TEST(FileMask, MatchesLikeTheClassicFileDialog)
     }
 }
 
+TEST(FileMask, ManyPatternsMatchAsEachAloneWould)
+{
+    // Plain names and "*ending" patterns are looked up in sets; every other
+    // pattern is tried in turn. Together they must agree with the patterns
+    // one at a time, whatever shape each has.
+    const std::vector<std::string> patterns = {"readme", "README.TXT", "*.txt", "*.Doc",    "*日本", "*\x95\x74",
+                                               "?.c",    "a*b",        "x.*",   "*.tar.gz", "*z",    "mixed*.?",
+                                               "日付",   "*.",         "*.*.*", "Makefile"};
+    const std::vector<std::string> names = {
+        "readme", "ReadMe", "readme.txt",       "a.TXT", "b.doc", "c.DOC",    "x", "x.y",      "ab",   "acb",
+        "日本",   "の日本", "\x93\xfa\x95\x74", "k.c",   "kk.c",  "a.tar.gz", "z", "mixed1.q", "日付", "日付.txt",
+        "dot.",   "a.b.c",  "makefile"};
+    std::string joined;
+    for (const std::string& pattern : patterns) {
+        joined += pattern + ";";
+    }
+    const FileMask all(joined);
+    for (const std::string& name : names) {
+        bool any = false;
+        for (const std::string& pattern : patterns) {
+            any = any || FileMask(pattern).Matches(name);
+        }
+        EXPECT_EQ(all.Matches(name), any) << name;
+    }
+    // Thousands of endings, as a mask pasted from a list of file types.
+    std::string many;
+    for (int i = 0; i < 16000; ++i) {
+        many += "*.e" + std::to_string(i) + ";";
+    }
+    const FileMask huge(many);
+    EXPECT_TRUE(huge.Matches("file.E15999"));
+    EXPECT_TRUE(huge.Matches("file.e0"));
+    EXPECT_FALSE(huge.Matches("file.e16000"));
+    EXPECT_FALSE(huge.Matches("file.txt"));
+}
+
 TEST(FileMask, KnowsWhenItMatchesEverything)
 {
     EXPECT_TRUE(FileMask("*.*").MatchesEverything());

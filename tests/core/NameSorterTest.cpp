@@ -1,6 +1,7 @@
 #include "core/NameSorter.h"
 
 #include "core/AsciiCase.h"
+#include "core/NameList.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +28,37 @@ bool NameLess(const std::string& a, const std::string& b)
 
 TEST(NameOrder, SortsWithoutRegardToAsciiCase)
 {
-    std::vector<std::string> names = {"b.txt", "A.txt", "a.txt", "C", "_x", "10", "9", "日本", "B.txt"};
+    NameList names = {"b.txt", "A.txt", "a.txt", "C", "_x", "10", "9", "日本", "B.txt"};
     SortNames(names);
     const std::vector<std::string> expected = {"10", "9", "_x", "A.txt", "a.txt", "B.txt", "b.txt", "C", "日本"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.ToStrings(), expected);
 }
 
 TEST(NameSorter, AgreesWithNameLess)
 {
-    std::vector<std::string> names;
-    const char alphabet[] = {'a', 'B', 'b', 'A', '_', '0', '\xe6', '.'};
-    for (int i = 0; i < 4096; ++i) {
-        std::string name;
-        for (int n = i; n > 0; n /= 8) {
-            name.push_back(alphabet[n % 8]);
+    // Integers packed from the folded names decide most comparisons, taken
+    // past the bytes all names share; ties go byte by byte. With and without
+    // upper-case letters, with and without a long shared start, the order
+    // must be the reference order.
+    for (const bool withUpperCase : {true, false}) {
+        for (const std::string shared : {"", "a shared start, longer than eight bytes/"}) {
+            std::vector<std::string> expected;
+            NameList names;
+            const char alphabet[] = {'a', withUpperCase ? 'B' : 'c', 'b', withUpperCase ? 'A' : 'd', '_', '0', '\xe6',
+                                     '.'};
+            for (int i = 0; i < 4096; ++i) {
+                std::string name = shared;
+                for (int n = i; n > 0; n /= 8) {
+                    name.push_back(alphabet[n % 8]);
+                }
+                names.Add(name);
+                expected.push_back(name);
+            }
+            std::stable_sort(expected.begin(), expected.end(), NameLess);
+            SortNames(names);
+            EXPECT_EQ(names.ToStrings(), expected) << "with upper case: " << withUpperCase << ", shared: " << shared;
         }
-        names.push_back(name);
     }
-    std::vector<std::string> expected = names;
-    std::stable_sort(expected.begin(), expected.end(), NameLess);
-    SortNames(names);
-    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

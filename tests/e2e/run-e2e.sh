@@ -7,7 +7,8 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-for tool in xvfb-run xdotool xprop; do
+support=$(dirname "$(realpath "$0")")/../support
+for tool in Xvfb xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -90,8 +91,7 @@ wait "$app" || fail "the program ended with status $?"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh"
+WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 "$support/with-xvfb.sh" "$work/drive.sh"
 
 # 12:34:57 is stored as the even second below it, in Tokyo time.
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)

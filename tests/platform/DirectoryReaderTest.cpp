@@ -18,6 +18,11 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
+std::vector<std::string> SortedNames(const NameList& names)
+{
+    return Sorted(names.ToStrings());
+}
+
 TEST(ReadDirectory, SortsEntriesIntoFilesAndDirectoriesFollowingLinks)
 {
     TempDir dir;
@@ -45,12 +50,23 @@ TEST(ReadDirectory, SortsEntriesIntoFilesAndDirectoriesFollowingLinks)
     const DirectoryListing both = ReadDirectory(dir.Path(), DirectoryContent::Both);
     ::close(unixSocket);
     EXPECT_EQ(both.error, 0);
-    EXPECT_EQ(Sorted(both.files),
+    EXPECT_EQ(SortedNames(both.files),
               Sorted({"plain", ".hidden", shiftJis, withNewline, " spaced ", std::string(255, 'n'), "to-file"}));
-    EXPECT_EQ(Sorted(both.directories), Sorted({"sub", "to-dir"}));
+    EXPECT_EQ(SortedNames(both.directories), Sorted({"sub", "to-dir"}));
 
-    EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Files).directories.empty());
-    EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Directories).files.empty());
+    EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Files).directories.Empty());
+    EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Directories).files.Empty());
+}
+
+TEST(ReadDirectory, StopsWhenAskedTo)
+{
+    TempDir dir;
+    dir.CreateFile("a");
+    std::stop_source stop;
+    stop.request_stop();
+    const DirectoryListing listing = ReadDirectory(dir.Path(), DirectoryContent::Both, stop.get_token());
+    EXPECT_EQ(listing.error, ECANCELED);
+    EXPECT_TRUE(listing.files.Empty());
 }
 
 TEST(ReadDirectory, ReportsWhyADirectoryCannotBeRead)

@@ -7,6 +7,7 @@
 #include "ui/UiFonts.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,30 @@ private slots:
         QCOMPARE(form->Label1->geometry().right() + 1, form->Panel1->width());
         form->SetHeaderText("/tmp/\x93\xfa");  // bytes that are not UTF-8 still show
         QVERIFY(form->Label1->text().contains(QChar(0xFFFD)));
+    }
+
+    void headerShowsUnderscoresAndDescenders()
+    {
+        // An underscore lies below the baseline: "a_b" must not read "a b".
+        // The label holds the font's whole line, inside the bevel around it.
+        form->SetHeaderText("__");
+        const QFontMetrics metrics = form->Label1->fontMetrics();
+        QVERIFY2(form->Label1->height() >= metrics.ascent() + metrics.descent(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(form->Label1->height()).arg(metrics.height())));
+        const QRect inside =
+            form->Bevel1->geometry().marginsRemoved(QMargins(form->Bevel1->frameWidth(), form->Bevel1->frameWidth(),
+                                                             form->Bevel1->frameWidth(), form->Bevel1->frameWidth()));
+        QVERIFY(inside.top() <= form->Label1->y() && form->Label1->geometry().bottom() <= inside.bottom());
+        // And the underscores really are painted, not cut away.
+        const QImage image = form->Label1->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                inked += image.pixel(x, y) != background ? 1 : 0;
+            }
+        }
+        QVERIFY(inked > 0);
     }
 };
 

@@ -2,7 +2,10 @@
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/FocusChain.h"
 #include "tests/ui/ModalDriver.h"
+#include "tests/ui/PaintedText.h"
 #include "ui/DateSet.h"
+#include "ui/FolderTreeModel.h"
+#include "ui/IndentDelegate.h"
 #include "ui/Main.h"
 #include "ui/TDirectoryListBox.h"
 #include "ui/TDriveComboBox.h"
@@ -12,8 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,6 +27,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +87,32 @@ private:
         MainForm->Edit1->clear();
         MainForm->Edit1->insert(mask);
         QTest::keyClick(MainForm->Edit1, Qt::Key_Return);
+        WaitUntilRead();
+    }
+
+    // Folders are read in the background: waits until both lists have their entries.
+    static void WaitUntilRead()
+    {
+        QTRY_VERIFY(!MainForm->DirectoryListBox1->IsReading() && MainForm->FileListBox1->IsListComplete());
+    }
+
+    static void Open(const std::string& directory)
+    {
+        MainForm->DirectoryListBox1->SetDirectory(directory);
+        WaitUntilRead();
+    }
+
+    // The subfolder of the current folder shown with this name, if any.
+    static QModelIndex Subfolder(const QString& name)
+    {
+        const QAbstractItemModel* model = MainForm->DirectoryListBox1->model();
+        const QModelIndex current = MainForm->DirectoryListBox1->Model()->CurrentFolder();
+        for (int row = 0; row < model->rowCount(current); ++row) {
+            if (model->index(row, 0, current).data().toString() == name) {
+                return model->index(row, 0, current);
+            }
+        }
+        return {};
     }
 
     void Select(std::initializer_list<const char*> names)
@@ -125,6 +158,7 @@ private slots:
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
+        WaitUntilRead();
     }
 
     void cleanup()
@@ -133,6 +167,8 @@ private slots:
         MainForm = nullptr;
         DateSetForm = nullptr;
         QCOMPARE(::chdir(oldCwd), 0);
+        // QTemporaryDir removes files by decoded names: this one only by its bytes.
+        ::unlink(PathOf(kShiftJisName).c_str());
         delete temp;
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     }
@@ -203,7 +239,7 @@ private slots:
         TypeMask(QStringLiteral("*.txt"));
         QCOMPARE(Listed(MainForm->FileListBox1), (std::vector<std::string>{"alpha.txt", "gamma.TXT", "link.txt"}));
 
-        QVERIFY(MainForm->DirectoryListBox1->SetDirectory(PathOf("sub")));
+        Open(PathOf("sub"));
         QCOMPARE(MainForm->FileListBox1->Mask(), std::string("*.txt"));
         QCOMPARE(Listed(MainForm->FileListBox1), std::vector<std::string>{"inner.txt"});
 
@@ -211,6 +247,7 @@ private slots:
         MakeFile(PathOf("sub/new.txt"));
         MainForm->activateWindow();
         QTest::keyClick(MainForm->FileListBox1, Qt::Key_F5);
+        WaitUntilRead();
         QCOMPARE(Listed(MainForm->FileListBox1), (std::vector<std::string>{"inner.txt", "new.txt"}));
     }
 
@@ -219,6 +256,12 @@ private slots:
         MainForm->resize(300, 150);
         QCOMPARE(MainForm->width(), TMainForm::kClientWidth);
         QCOMPARE(MainForm->height(), 150);
+        // Where nothing holds the minimum (no window manager), the window
+        // comes back to the designed width by itself.
+        MainForm->setMinimumWidth(0);
+        MainForm->resize(300, 150);
+        QTRY_COMPARE(MainForm->width(), TMainForm::kClientWidth);
+        QCOMPARE(MainForm->FileListBox1->parentWidget()->width(), TMainForm::kClientWidth - 209);
         MainForm->resize(800, 600);
         QCOMPARE(MainForm->FileListBox1->parentWidget()->geometry(), QRect(209, 33, 800 - 209, 600 - 33 - 49));
         QCOMPARE(MainForm->ChangeBitBtn->mapTo(MainForm, QPoint(0, 0)), QPoint(224, 600 - 49 + 8));
@@ -227,28 +270,32 @@ private slots:
     void directoryListOpensEntriesWithEnterAndShowsHiddenOnCtrlH()
     {
         TDirectoryListBox* list = MainForm->DirectoryListBox1;
-        const auto items = list->findItems(QStringLiteral("sub"), Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
-        QVERIFY(list->findItems(QStringLiteral(".secret"), Qt::MatchExactly).isEmpty());
+        QVERIFY(Subfolder(QStringLiteral("sub")).isValid());
+        QVERIFY(!Subfolder(QStringLiteral(".secret")).isValid());
         list->setFocus();
-        list->setCurrentItem(items.first());
+        list->setCurrentIndex(Subfolder(QStringLiteral("sub")));
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(MainForm->Directory(), PathOf("sub"));
+        WaitUntilRead();
         QCOMPARE(MainForm->FileListBox1->Directory(), PathOf("sub"));
         QCOMPARE(Listed(MainForm->FileListBox1), std::vector<std::string>{"inner.txt"});
 
-        QVERIFY(list->SetDirectory(dir));
+        Open(dir);
         QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
-        QCOMPARE(list->findItems(QStringLiteral(".secret"), Qt::MatchExactly).size(), 1);
+        QVERIFY(Subfolder(QStringLiteral(".secret")).isValid());
         QCOMPARE(MainForm->Directory(), dir);
+        QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!Subfolder(QStringLiteral(".secret")).isValid());
     }
 
     void aDirectoryThatCannotBeReadReportsAndStays()
     {
         TDirectoryListBox* list = MainForm->DirectoryListBox1;
         QCOMPARE(::rmdir(PathOf(".secret").c_str()), 0);
-        QVERIFY(!list->SetDirectory(PathOf(".secret")));
-        QCOMPARE(notifier.events.size(), std::size_t(1));
+        QSignalSpy changed(list, &TDirectoryListBox::DirectoryChanged);
+        Open(PathOf(".secret"));
+        QTRY_COMPARE(notifier.events.size(), std::size_t(1));
+        QCOMPARE(changed.count(), 0);
         QVERIFY(notifier.events[0].find(PathOf(".secret")) != std::string::npos);
         QCOMPARE(MainForm->Directory(), dir);
         QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
@@ -278,10 +325,12 @@ private slots:
             QSKIP("no second readable volume outside the test directory");
         }
         emit drives->activated(other);
-        QCOMPARE(MainForm->Directory(), volumes[static_cast<std::size_t>(other)]);
+        QTRY_COMPARE(MainForm->Directory(), volumes[static_cast<std::size_t>(other)]);
+        WaitUntilRead();
         QCOMPARE(drives->currentIndex(), other);
         emit drives->activated(start);
-        QCOMPARE(MainForm->Directory(), dir);
+        QTRY_COMPARE(MainForm->Directory(), dir);
+        WaitUntilRead();
         QCOMPARE(drives->currentIndex(), start);
     }
 
@@ -368,6 +417,249 @@ private slots:
         QVERIFY(!driver.Reached());
         QVERIFY(!MainForm->IsRunning());
         QVERIFY(notifier.events.empty());
+    }
+
+    void theFolderTreeIsATreeDrawnLikeAList()
+    {
+        TDirectoryListBox* tree = MainForm->DirectoryListBox1;
+        const FolderTreeModel* model = tree->Model();
+        // Every folder on the way down is open and the only child of the one
+        // above it; the current one is selected and holds its subfolders, closed.
+        const std::vector<QModelIndex> open = model->OpenFolders();
+        QVERIFY(open.size() >= 2);
+        QCOMPARE(open.back(), model->CurrentFolder());
+        QCOMPARE(tree->currentIndex(), model->CurrentFolder());
+        QCOMPARE(model->PathOf(open.back()), dir);
+        QCOMPARE(open.front().data().toString(), QStringLiteral("/"));
+        for (std::size_t level = 0; level < open.size(); ++level) {
+            QVERIFY(tree->isExpanded(open[level]));
+            QCOMPARE(model->Level(open[level]), static_cast<int>(level));
+            QCOMPARE(open[level].parent(), level == 0 ? QModelIndex() : open[level - 1]);
+        }
+        const QModelIndex sub = Subfolder(QStringLiteral("sub"));
+        QCOMPARE(sub.parent(), model->CurrentFolder());
+        QCOMPARE(model->PathOf(sub), PathOf("sub"));
+        QVERIFY(!tree->isExpanded(sub));
+        QVERIFY(model->hasChildren(sub));
+
+        // As painted: rows 18 pixels apart, each level one indent step further
+        // right, the subfolders one step below the current folder.
+        std::vector<QModelIndex> rows = open;
+        rows.push_back(sub);
+        std::vector<QPointF> where;
+        for (const QModelIndex& row : rows) {
+            QCOMPARE(tree->visualRect(row).height(), TDirectoryListBox::kItemHeight);
+        }
+        tree->scrollToTop();
+        for (const PaintedText& text : TextPaintedBy(tree->viewport())) {
+            for (std::size_t i = where.size(); i < rows.size(); ++i) {
+                if (text.text == rows[i].data().toString()) {
+                    where.push_back(text.position);
+                    break;
+                }
+            }
+        }
+        QCOMPARE(where.size(), rows.size());
+        for (std::size_t i = 1; i < where.size(); ++i) {
+            QCOMPARE(where[i].x() - where[i - 1].x(), qreal(IndentDelegate::kIndentStep));
+            QCOMPARE(where[i].y() - where[i - 1].y(), qreal(TDirectoryListBox::kItemHeight));
+        }
+        // Left and Right neither fold a folder away nor move.
+        tree->setFocus();
+        tree->setCurrentIndex(model->CurrentFolder());
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Minus);
+        QVERIFY(tree->isExpanded(model->CurrentFolder()));
+        QCOMPARE(tree->currentIndex(), model->CurrentFolder());
+    }
+
+    void backspaceAndAltUpGoToTheParent_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt+Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void backspaceAndAltUpGoToTheParent()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Open(PathOf("sub"));
+        MainForm->DirectoryListBox1->setFocus();
+        QTest::keyClick(MainForm->DirectoryListBox1, Qt::Key(key), modifiers);
+        QTRY_COMPARE(MainForm->Directory(), dir);
+        WaitUntilRead();
+        QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
+    }
+
+    void aReadUnderWayShowsItselfAndLeavesNothingToChange()
+    {
+        Select({"alpha.txt"});
+        QCOMPARE(MainForm->SelectedCount(), 1);
+        TDirectoryListBox* tree = MainForm->DirectoryListBox1;
+        QSignalSpy changed(tree, &TDirectoryListBox::DirectoryChanged);
+        // The second read abandons the first: only its folder ever shows.
+        tree->SetDirectory(PathOf("sub"));
+        tree->SetDirectory(dir);
+        TFileListBox* list = MainForm->FileListBox1;
+        QVERIFY(!list->IsListComplete());
+        QCOMPARE(list->Count(), 0);
+        QCOMPARE(MainForm->SelectedCount(), 0);
+        QVERIFY(MainForm->SelectedIndices().empty());
+        QCOMPARE(list->accessibleDescription(), QStringLiteral("読み込み中…"));
+        QCOMPARE(TextPaintedIn(list->viewport(), list->viewport()->rect()), QStringLiteral("読み込み中…"));
+        MainForm->ChangeBitBtnClick();
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(notifier.events.empty());
+
+        WaitUntilRead();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toByteArray().toStdString(), dir);
+        QCOMPARE(Listed(list).size(), std::size_t(7));
+        QVERIFY(list->accessibleDescription().isEmpty());
+    }
+
+    void aMaskOnAFolderThatIsGoneReportsLikeTheTree()
+    {
+        Open(PathOf("sub"));
+        QCOMPARE(::unlink(PathOf("sub/inner.txt").c_str()), 0);
+        QCOMPARE(::rmdir(PathOf("sub").c_str()), 0);
+        TypeMask(QStringLiteral("*.txt"));
+        QTRY_COMPARE(notifier.events.size(), std::size_t(1));
+        QVERIFY(Listed(MainForm->FileListBox1).empty());
+        // The folder tree, asked for the same folder, says the same.
+        Open(PathOf("sub"));
+        QTRY_COMPARE(notifier.events.size(), std::size_t(2));
+        QCOMPARE(notifier.events[0], notifier.events[1]);
+        QVERIFY(notifier.events[0].find(PathOf("sub")) != std::string::npos);
+    }
+
+    void enterOrDoubleClickOnAFileChangesTheSelection_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QStringList>("changed");
+        QTest::newRow("Enter: every selected file") << false << QStringList{"alpha.txt", "readme"};
+        QTest::newRow("double click: the file clicked") << true << QStringList{"Beta.doc"};
+    }
+
+    void enterOrDoubleClickOnAFileChangesTheSelection()
+    {
+        QFETCH(bool, doubleClick);
+        QFETCH(QStringList, changed);
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            SetMTime(PathOf(name), 1000000000);
+        }
+        Select({"alpha.txt", "readme"});
+        ModalDriver driver([](QWidget* modal) {
+            auto* form = qobject_cast<TDateSetForm*>(modal);
+            QVERIFY(form != nullptr);
+            form->EditY->setText(QStringLiteral("2020"));
+            QTest::keyClick(form->EditY, Qt::Key_Return);
+        });
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        TFileListBox* list = MainForm->FileListBox1;
+        if (doubleClick) {
+            const QRect rect = list->visualRect(list->model()->index(1, 0));  // Beta.doc
+            // As a window system delivers it: a click, then the second press as a double click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        } else {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QVERIFY(driver.Reached());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(notifier.events.empty());
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            QCOMPARE(MTimeOf(PathOf(name)) != 1000000000, changed.contains(QString::fromLatin1(name)));
+        }
+    }
+
+    void ctrlQAndCtrlWClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W);
+    }
+
+    void ctrlQAndCtrlWClose()
+    {
+        QFETCH(int, key);
+        MainForm->activateWindow();
+        MainForm->FileListBox1->setFocus();
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(!MainForm->isVisible());
+    }
+
+    void aLongNameShowsItsStartAndEndInFull()
+    {
+        const std::string name = std::string(90, 'a') + "MIDDLE" + std::string(100, 'z') + ".txt";
+        QCOMPARE(name.size(), std::size_t(200));
+        MakeFile(PathOf(name));
+        MainForm->FileListBox1->Update();
+        WaitUntilRead();
+        TFileListBox* list = MainForm->FileListBox1;
+        const std::vector<std::string> names = Listed(list);
+        const auto found = std::find(names.begin(), names.end(), name);
+        QVERIFY(found != names.end());
+        const QModelIndex index = list->model()->index(static_cast<int>(found - names.begin()), 0);
+        const QString full = QString::fromStdString(name);
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), full);
+        QVERIFY(index.data(Qt::ToolTipRole).toString().contains(full));
+
+        const QString shown = TextPaintedIn(list->viewport(), list->visualRect(index));
+        QVERIFY2(shown.startsWith(QStringLiteral("aaaaaaaa")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("zzzzzzzz.txt")), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains(QStringLiteral("MIDDLE")), qPrintable(shown));
+    }
+
+    void namesInToolTipsAreTextNeverMarkup()
+    {
+        // Were the name taken as markup, the tool tip would load the "image"
+        // f, a FIFO that nobody writes: it would wait forever. After three
+        // seconds a watchdog keeps opening the FIFO's other end, so such a
+        // wait ends (and shows) instead of hanging the suite.
+        QCOMPARE(::mkfifo(PathOf("f").c_str(), 0644), 0);
+        MakeFile(PathOf("<img src=f>.txt"));
+        MakeFile(PathOf("<b>x.txt"));
+        MainForm->FileListBox1->Update();
+        WaitUntilRead();
+        std::atomic<bool> done{false};
+        std::atomic<bool> blocked{false};
+        const std::string fifo = PathOf("f");
+        std::thread watchdog([&] {
+            for (int tick = 0; !done; ++tick) {
+                ::usleep(10000);
+                const int fd = tick >= 300 ? ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK) : -1;
+                if (fd >= 0) {  // someone has been waiting to read the FIFO
+                    blocked = true;
+                    ::close(fd);
+                }
+            }
+        });
+        TFileListBox* list = MainForm->FileListBox1;
+        const std::vector<std::string> names = Listed(list);
+        for (const char* name : {"<b>x.txt", "<img src=f>.txt"}) {
+            const int row = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+            QVERIFY(row < static_cast<int>(names.size()));
+            const QModelIndex index = list->model()->index(row, 0);
+            const QString tip = index.data(Qt::ToolTipRole).toString();
+            QVERIFY2(Qt::mightBeRichText(tip), qPrintable(tip));
+            QTextDocument document;
+            document.setHtml(tip);
+            QCOMPARE(document.toPlainText(), QString::fromLatin1(name));
+            list->scrollTo(index);
+            const QPoint at = list->visualRect(index).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), tip);
+            QToolTip::hideText();
+        }
+        done = true;
+        watchdog.join();
+        QVERIFY(!blocked);
     }
 
     void closeButtonEndsTheWindowFromKeyboardToo()
