@@ -1,8 +1,8 @@
 #include "ui/TProgressForm.h"
 
 #include "ui/DisplayName.h"
-#include "ui/TBitBtn.h"
 #include "ui/PlainToolTip.h"
+#include "ui/TBitBtn.h"
 #include "ui/UiFonts.h"
 
 #include <QLabel>
