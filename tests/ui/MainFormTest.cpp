@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -442,24 +443,25 @@ private slots:
         QVERIFY(!tree->isExpanded(sub));
         QVERIFY(model->hasChildren(sub));
 
-        // As painted: rows 18 pixels apart, each level one indent step further
-        // right, the subfolders one step below the current folder.
+        // As painted: rows 18 pixels apart, each level's text one indent step
+        // further right, the subfolders one step below the current folder.
         std::vector<QModelIndex> rows = open;
         rows.push_back(sub);
+        tree->scrollToTop();
+        const std::vector<PaintedText> painted = TextPaintedBy(tree->viewport());
         std::vector<QPointF> where;
         for (const QModelIndex& row : rows) {
-            QCOMPARE(tree->visualRect(row).height(), TDirectoryListBox::kItemHeight);
-        }
-        tree->scrollToTop();
-        for (const PaintedText& text : TextPaintedBy(tree->viewport())) {
-            for (std::size_t i = where.size(); i < rows.size(); ++i) {
-                if (text.text == rows[i].data().toString()) {
-                    where.push_back(text.position);
-                    break;
+            const QRect rect = tree->visualRect(row);
+            QCOMPARE(rect.height(), TDirectoryListBox::kItemHeight);
+            std::optional<QPointF> start;
+            for (const PaintedText& text : painted) {
+                if (rect.contains(text.position.toPoint()) && (!start || text.position.x() < start->x())) {
+                    start = text.position;
                 }
             }
+            QVERIFY2(start.has_value(), qPrintable(row.data().toString()));
+            where.push_back(*start);
         }
-        QCOMPARE(where.size(), rows.size());
         for (std::size_t i = 1; i < where.size(); ++i) {
             QCOMPARE(where[i].x() - where[i - 1].x(), qreal(IndentDelegate::kIndentStep));
             QCOMPARE(where[i].y() - where[i - 1].y(), qreal(TDirectoryListBox::kItemHeight));
