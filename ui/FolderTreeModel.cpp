@@ -6,7 +6,9 @@
 #include <QIcon>
 #include <QSize>
 
-FolderTreeModel::FolderTreeModel(QObject* parent) : QAbstractItemModel(parent)
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), openIcon_(QStringLiteral(":/glyphs/folder-open.svg")),
+      closedIcon_(QStringLiteral(":/glyphs/folder-closed.svg"))
 {
 }
 
@@ -170,10 +172,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return PlainToolTip(DisplayName(NameOf(node)));
     case Qt::DecorationRole: {
-        // Our own folder pictures: the style's would search the icon theme on disk.
-        static const QIcon openIcon(QStringLiteral(":/glyphs/folder-open.svg"));
-        static const QIcon closedIcon(QStringLiteral(":/glyphs/folder-closed.svg"));
-        return IsOnPath(node) ? openIcon : closedIcon;
+        return IsOnPath(node) ? openIcon_ : closedIcon_;
     }
     case Qt::AccessibleDescriptionRole:
         // Screen readers get the level here as well: the bridge of this Qt

@@ -4,6 +4,7 @@
 #include "ui/IndentDelegate.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 
 #include <string>
 #include <vector>
@@ -58,4 +59,7 @@ private:
     NameList subfolders_;
     std::vector<std::uint32_t> shown_;  // the subfolders listed, as indices into subfolders_
     bool showHidden_ = false;
+    // Our own folder pictures: the style's would search the icon theme on disk.
+    QIcon openIcon_;
+    QIcon closedIcon_;
 };

@@ -42,7 +42,6 @@ public:
     // Opens the parent of the current directory.
     void OpenParent();
 
-    bool ShowHidden() const { return showHidden_; }
     void SetShowHidden(bool show);
 
     FolderTreeModel* Model() const { return model_; }
