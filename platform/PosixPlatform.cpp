@@ -30,13 +30,12 @@ void CloseKeepingErrno(int fd)
 // file's place is never opened, so a reader blocked on it is not released.
 // The real open then goes through that same handle, so it reaches exactly
 // the file whose type was checked.
-int OpenRegularFile(int dirFd, const char* name, int accessMode)
+int OpenRegularFile(int dirFd, const char* name, int accessMode, struct stat& checked)
 {
     const int pathFd = ::openat(dirFd, name, O_PATH | O_CLOEXEC);
     if (pathFd < 0) {
         return -1;
     }
-    struct stat checked {};
     if (::fstat(pathFd, &checked) != 0) {
         CloseKeepingErrno(pathFd);
         return -1;
@@ -69,7 +68,7 @@ int OpenRegularFile(int dirFd, const char* name, int accessMode)
 // success to a set they do not carry out (FUSE ones that ignore a set of the
 // modification time alone, for one). Compared to the nanosecond: a restore
 // within the same second differs in nothing else.
-int SetModificationTime(int fd, const timespec& time)
+int SetModificationTime(int fd, const timespec& time, timespec& readBack)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     if (::futimens(fd, times) != 0) {
@@ -79,6 +78,7 @@ int SetModificationTime(int fd, const timespec& time)
     if (::fstat(fd, &status) != 0) {
         return errno;
     }
+    readBack = status.st_mtim;
     return status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec ? 0 : ENOTSUP;
 }
 
@@ -105,7 +105,7 @@ const char* PosixPlatform::DirectoryScope::RelativeName(const std::string& path)
     return path.c_str() + directory_.size();
 }
 
-FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode) const
+FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode)
 {
     int dirFd = AT_FDCWD;
     const char* name = path.c_str();
@@ -116,7 +116,8 @@ FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode)
             name = relative;
         }
     }
-    const int fd = OpenRegularFile(dirFd, name, accessMode);
+    struct stat checked {};
+    const int fd = OpenRegularFile(dirFd, name, accessMode, checked);
     if (fd < 0) {
         return kInvalidFileHandle;
     }
@@ -124,6 +125,7 @@ FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode)
         CloseKeepingErrno(fd);
         return kInvalidFileHandle;
     }
+    Remember(fd, checked.st_mtim);
     return fd;
 }
 
@@ -181,11 +183,31 @@ int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
         return errno != 0 ? errno : EOVERFLOW;
     }
     // Access time left as it is; the kernel keeps no settable creation time.
-    return SetModificationTime(handle, {seconds, 0});
+    return SetAndRemember(handle, {seconds, 0});
+}
+
+void PosixPlatform::Remember(FileHandle handle, const timespec& time)
+{
+    known_.handle = handle;
+    known_.time = {time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+int PosixPlatform::SetAndRemember(FileHandle handle, const timespec& time)
+{
+    timespec readBack{};
+    const int error = SetModificationTime(handle, time, readBack);
+    if (error == 0 || error == ENOTSUP) {
+        Remember(handle, readBack);
+    }
+    return error;
 }
 
 bool PosixPlatform::FileGetTime(FileHandle handle, FileTime& time)
 {
+    if (handle == known_.handle) {
+        time = known_.time;
+        return true;
+    }
     struct stat status {};
     if (::fstat(handle, &status) != 0) {
         return false;
@@ -200,7 +222,7 @@ int PosixPlatform::FileSetTime(FileHandle handle, const FileTime& time)
     if (time.nanoseconds < 0 || time.nanoseconds > 999999999) {
         return EINVAL;
     }
-    return SetModificationTime(handle, {static_cast<time_t>(time.seconds), time.nanoseconds});
+    return SetAndRemember(handle, {static_cast<time_t>(time.seconds), time.nanoseconds});
 }
 
 bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
@@ -232,6 +254,9 @@ bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
 
 void PosixPlatform::FileClose(FileHandle handle)
 {
+    if (handle == known_.handle) {
+        known_ = {};
+    }
     ::close(handle);
 }
 

@@ -58,8 +58,17 @@ private:
         int fd_ = -1;
     };
 
-    FileHandle OpenExclusive(const std::string& path, int accessMode) const;
+    FileHandle OpenExclusive(const std::string& path, int accessMode);
+    void Remember(FileHandle handle, const timespec& time);
+    int SetAndRemember(FileHandle handle, const timespec& time);
     bool ToSystemTime(PackedFileDate date, time_t& seconds);
 
     std::optional<DirectoryScope> scope_;
+    // The last-write time of the file last opened or set, as the fstat that
+    // checked it found it: a run then asks the system once a file for what
+    // it would otherwise ask three times. Forgotten when that file closes.
+    struct KnownTime {
+        FileHandle handle = kInvalidFileHandle;
+        FileTime time;
+    } known_;
 };
