@@ -4,6 +4,9 @@
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
 
+#include <optional>
+#include <utility>
+
 void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now)
 {
     names.Add(name);
@@ -23,45 +26,65 @@ RunFailure SetFailure()
     return {kDateSetFailed, false};
 }
 
+// The loop both runs share: the files of one directory in order, each opened
+// exclusively and closed before the next, asking between files whether to
+// stop. step(index, path, handle) deals with the open file; a failure it
+// returns ends the walk (the file is closed before the result is seen).
+// Returns the index the walk ended at.
+template <class Names, class Step>
+std::size_t WalkFiles(const std::string& directory, const Names& names, Platform& platform, RunObserver& observer,
+                      RunResult& result, Step step)
+{
+    const std::size_t total = names.Size();
+    std::string path;
+    path.reserve(directory.size() + 256);
+    const ScopedDirectory inDirectory(platform, directory);
+    std::size_t i = 0;
+    for (; i < total; ++i) {
+        if (observer.ShouldStop()) {
+            result.stopped = true;
+            break;
+        }
+        const std::string_view name = names[i];
+        observer.Advance(i, total, name);
+        path.assign(directory).append(name);
+        ScopedFile file(platform, platform.OpenForReadingAndWriting(path));
+        if (!file.IsOpen()) {
+            result.failure = WriteOpenFailure(path);
+            break;
+        }
+        std::optional<RunFailure> failure = step(i, path, file.Handle());
+        file.Close();
+        if (failure) {
+            result.failure = std::move(failure);
+            break;
+        }
+        ++result.done;
+    }
+    return i;
+}
+
 }  // namespace
 
 RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& observer)
 {
     RunResult result;
     result.record.directory = plan.directory;
-    const std::size_t total = plan.names.Size();
-    std::string path;
-    path.reserve(plan.directory.size() + 256);
-    const ScopedDirectory inDirectory(platform, plan.directory);
-    for (std::size_t i = 0; i < total; ++i) {
-        if (observer.ShouldStop()) {
-            result.stopped = true;
-            break;
-        }
-        const std::string_view name = plan.names[i];
-        observer.Advance(i, total, name);
-        path.assign(plan.directory).append(name);
-        ScopedFile file(platform, platform.OpenForReadingAndWriting(path));
-        if (!file.IsOpen()) {
-            result.failure = WriteOpenFailure(path);
-            break;
-        }
-        FileTime before;
-        const bool known = platform.FileGetTime(file.Handle(), before);
-        if (platform.FileSetDate(file.Handle(), plan.date) != 0) {
-            file.Close();
-            result.failure = SetFailure();
-            break;
-        }
-        // Remembered only with both times known: a restore must be able to
-        // tell whether the file still carries the time this run left.
-        FileTime after;
-        if (known && platform.FileGetTime(file.Handle(), after)) {
-            result.record.Add(name, before, after);
-        }
-        file.Close();
-        ++result.done;
-    }
+    WalkFiles(plan.directory, plan.names, platform, observer, result,
+              [&](std::size_t i, const std::string&, FileHandle handle) -> std::optional<RunFailure> {
+                  FileTime before;
+                  const bool known = platform.FileGetTime(handle, before);
+                  if (platform.FileSetDate(handle, plan.date) != 0) {
+                      return SetFailure();
+                  }
+                  // Remembered only with both times known: a restore must be able
+                  // to tell whether the file still carries the time this run left.
+                  FileTime after;
+                  if (known && platform.FileGetTime(handle, after)) {
+                      result.record.Add(plan.names[i], before, after);
+                  }
+                  return std::nullopt;
+              });
     return result;
 }
 
@@ -69,41 +92,22 @@ RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObser
 {
     RunResult result;
     result.record.directory = record.directory;
-    const std::size_t total = record.Size();
-    std::string path;
-    path.reserve(record.directory.size() + 256);
-    const ScopedDirectory inDirectory(platform, record.directory);
-    std::size_t i = 0;
-    for (; i < total; ++i) {
-        if (observer.ShouldStop()) {
-            result.stopped = true;
-            break;
-        }
-        const std::string_view name = record.names[i];
-        observer.Advance(i, total, name);
-        path.assign(record.directory).append(name);
-        ScopedFile file(platform, platform.OpenForReadingAndWriting(path));
-        if (!file.IsOpen()) {
-            result.failure = WriteOpenFailure(path);
-            break;
-        }
-        FileTime current;
-        if (!platform.FileGetTime(file.Handle(), current)) {
-            file.Close();
-            result.failure = RunFailure{kDateReadFailed, false};
-            break;
-        }
-        if (current != record.after[i]) {
-            result.changedSince.push_back(path);
-        } else if (platform.FileSetTime(file.Handle(), record.before[i]) != 0) {
-            file.Close();
-            result.failure = SetFailure();
-            break;
-        }
-        file.Close();
-        ++result.done;
-    }
-    for (; i < total; ++i) {
+    const std::size_t end =
+        WalkFiles(record.directory, record.names, platform, observer, result,
+                  [&](std::size_t i, const std::string& path, FileHandle handle) -> std::optional<RunFailure> {
+                      FileTime current;
+                      if (!platform.FileGetTime(handle, current)) {
+                          return RunFailure{kDateReadFailed, false};
+                      }
+                      if (current != record.after[i]) {
+                          result.changedSince.push_back(path);
+                      } else if (platform.FileSetTime(handle, record.before[i]) != 0) {
+                          return SetFailure();
+                      }
+                      return std::nullopt;
+                  });
+    // What was not reached, the failing file included, can be tried again.
+    for (std::size_t i = end; i < record.Size(); ++i) {
         result.record.Add(record.names[i], record.before[i], record.after[i]);
     }
     return result;
