@@ -10,4 +10,4 @@ inline constexpr char kWriteOpenFailedPrefix[] = "ﾌｧｲﾙ";
 inline constexpr char kWriteOpenFailedSuffix[] = "がｵｰﾌﾟﾝできません。";
 inline constexpr char kDateSetFailed[] = "日付がｾｯﾄできません。";
 inline constexpr char kChangedSinceHeader[] =
-    "次のファイルは変更のあとでほかのプログラムが日付を変えたため、\n元に戻しませんでした。";
+    "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。";

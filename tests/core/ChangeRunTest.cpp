@@ -120,7 +120,7 @@ TEST_F(ChangeRunTest, RestoreLeavesAFileChangedSinceAloneAndNamesIt)
 
     ReportRunResult(restore, notifier);
     EXPECT_EQ(log.back(),
-              "error 次のファイルは変更のあとでほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n/d/B");
+              "error 次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n/d/B");
 }
 
 TEST_F(ChangeRunTest, RestoreStopsAtTheFirstFailureAndKeepsTheRestForAnotherTry)
