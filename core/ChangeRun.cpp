@@ -9,9 +9,11 @@
 
 void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now)
 {
-    names.Add(name);
-    before.push_back(was);
-    after.push_back(now);
+    // The three stay in step: a name the list cannot take has no times either.
+    if (names.Add(name)) {
+        before.push_back(was);
+        after.push_back(now);
+    }
 }
 
 namespace {

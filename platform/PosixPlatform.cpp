@@ -277,7 +277,6 @@ DateTime PosixPlatform::Now()
 
 void PosixPlatform::EnterDirectory(const std::string& directory)
 {
-    scope_.reset();
     scope_.emplace(directory);
 }
 

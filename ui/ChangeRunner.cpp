@@ -1,7 +1,6 @@
 #include "ui/ChangeRunner.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <exception>
 #include <new>
@@ -33,11 +32,8 @@ ChangeRunner::~ChangeRunner()
     Join();
 }
 
-bool ChangeRunner::Start(Work work, Done done)
+void ChangeRunner::Start(Work work, Done done)
 {
-    if (IsRunning()) {
-        return false;
-    }
     stop_ = false;
     {
         const std::lock_guard<std::mutex> lock(progressMutex_);
@@ -65,11 +61,9 @@ bool ChangeRunner::Start(Work work, Done done)
             [this, result, done = std::move(done)] {
                 Join();
                 done(std::move(*result));
-                emit Finished();
             },
             Qt::QueuedConnection);
     });
-    return true;
 }
 
 ChangeRunner::Progress ChangeRunner::CurrentProgress() const

@@ -35,15 +35,12 @@ public:
 
     bool IsRunning() const { return worker_.joinable(); }
     // Starts work; done gets the result on this object's thread once the
-    // worker has ended and every file is closed. Refused while running.
-    bool Start(Work work, Done done);
+    // worker has ended and every file is closed. Callers start no second run
+    // while one is going.
+    void Start(Work work, Done done);
     // Asks the run to end after the file in hand.
     void Stop() { stop_ = true; }
-    bool StopRequested() const { return stop_; }
     Progress CurrentProgress() const;
-
-signals:
-    void Finished();
 
 private:
     class Observer;

@@ -131,10 +131,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     connect(progressDelay_, &QTimer::timeout, this, &TMainForm::ShowProgress);
     progressRefresh_ = new QTimer(this);
     progressRefresh_->setInterval(kProgressRefreshMs);
-    connect(progressRefresh_, &QTimer::timeout, this, [this] {
-        const ChangeRunner::Progress progress = runner_->CurrentProgress();
-        ProgressForm->SetProgress(progress.done, progress.total, progress.name);
-    });
+    connect(progressRefresh_, &QTimer::timeout, this, &TMainForm::RefreshProgress);
     connect(ProgressForm, &TProgressForm::StopRequested, runner_, &ChangeRunner::Stop);
 
     // Ctrl+Z takes the last change back; in the mask field the field's own
@@ -218,9 +215,11 @@ void TMainForm::UndoLastChange()
         notifier_.WarningSound();
         return;
     }
-    StartRun(RunKind::Restore, [record = lastChange_](Platform& platform, RunObserver& observer) {
+    // Handed to the run, not copied: its result gives back what is left.
+    StartRun(RunKind::Restore, [record = std::move(lastChange_)](Platform& platform, RunObserver& observer) {
         return RestoreChange(record, platform, observer);
     });
+    lastChange_ = ChangeRecord();
 }
 
 void TMainForm::StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work)
@@ -236,11 +235,16 @@ void TMainForm::ShowProgress()
     if (!IsRunning()) {
         return;
     }
-    const ChangeRunner::Progress progress = runner_->CurrentProgress();
-    ProgressForm->SetProgress(progress.done, progress.total, progress.name);
+    RefreshProgress();
     ProgressForm->move(geometry().center() - QPoint(ProgressForm->width() / 2, ProgressForm->height() / 2));
     ProgressForm->show();
     progressRefresh_->start();
+}
+
+void TMainForm::RefreshProgress()
+{
+    const ChangeRunner::Progress progress = runner_->CurrentProgress();
+    ProgressForm->SetProgress(progress.done, progress.total, progress.name);
 }
 
 void TMainForm::RunEnded(RunResult result)

@@ -91,6 +91,7 @@ private:
     void StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work);
     void RunEnded(RunResult result);
     void ShowProgress();
+    void RefreshProgress();
 
     UserNotifier& notifier_;
     Platform& platform_;

@@ -42,6 +42,8 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setGeometry(16, 52, kClientWidth - 32, 16);
     ProgressBar->setTextVisible(false);
+    // The bar counts in thousandths so that any total fits its int range.
+    ProgressBar->setRange(0, 1000);
     StopBitBtn =
         new TBitBtn("StopBitBtn", "中止", ":/glyphs/cancel.svg", 18, {(kClientWidth - 75) / 2, 80, 75, 25}, this);
     StopBitBtn->setFont(DesignFont());
@@ -67,8 +69,6 @@ void TProgressForm::SetProgress(std::size_t done, std::size_t total, const std::
     const QString shown = DisplayName(name);
     FileNameLabel->setText(FileNameLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, FileNameLabel->width()));
     FileNameLabel->setToolTip(PlainToolTip(shown));
-    // The bar counts in thousandths so that any total fits its int range.
-    ProgressBar->setRange(0, 1000);
     ProgressBar->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
 }
 
