@@ -2,7 +2,7 @@
 #include "platform/PosixPlatform.h"
 #include "ui/DateSet.h"
 #include "ui/GuardedApplication.h"
-#include "ui/MessageBoxNotifier.h"
+#include "ui/widgets/MessageBoxNotifier.h"
 
 #include <QIcon>
 

@@ -9,8 +9,8 @@
 #include "core/FileBrowser.h"
 #include "core/UserNotifier.h"
 #include "platform/PosixPlatform.h"
-#include "ui/TDirectoryListBox.h"
-#include "ui/TFileListBox.h"
+#include "ui/browse/TDirectoryListBox.h"
+#include "ui/browse/TFileListBox.h"
 
 #include <QApplication>
 #include <QEventLoop>

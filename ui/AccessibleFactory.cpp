@@ -1,7 +1,7 @@
 #include "ui/AccessibleFactory.h"
 
-#include "ui/DriveComboAccessible.h"
-#include "ui/TDriveComboBox.h"
+#include "ui/browse/DriveComboAccessible.h"
+#include "ui/browse/TDriveComboBox.h"
 
 #include <QAccessibleWidget>
 #include <QFrame>

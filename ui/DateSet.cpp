@@ -3,11 +3,11 @@
 #include "core/EntryCheck.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
-#include "ui/PlainToolTip.h"
-#include "ui/TBitBtn.h"
-#include "ui/TLabel.h"
-#include "ui/TPanel.h"
-#include "ui/UiFonts.h"
+#include "ui/widgets/PlainToolTip.h"
+#include "ui/widgets/TBitBtn.h"
+#include "ui/widgets/TLabel.h"
+#include "ui/widgets/TPanel.h"
+#include "ui/widgets/UiFonts.h"
 
 #include <algorithm>
 #include <utility>

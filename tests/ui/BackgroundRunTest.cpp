@@ -6,8 +6,8 @@
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
-#include "ui/TFileListBox.h"
-#include "ui/TProgressForm.h"
+#include "ui/browse/TFileListBox.h"
+#include "ui/run/TProgressForm.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "tests/ui/FocusChain.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
-#include "ui/TPanel.h"
-#include "ui/UiFonts.h"
+#include "ui/widgets/TPanel.h"
+#include "ui/widgets/UiFonts.h"
 
 #include <QFontInfo>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/FolderTreeModel.h"
+#include "ui/browse/FolderTreeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>

@@ -4,12 +4,12 @@
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PaintedText.h"
 #include "ui/DateSet.h"
-#include "ui/FolderTreeModel.h"
-#include "ui/IndentDelegate.h"
 #include "ui/Main.h"
-#include "ui/TDirectoryListBox.h"
-#include "ui/TDriveComboBox.h"
-#include "ui/TFileListBox.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/browse/IndentDelegate.h"
+#include "ui/browse/TDirectoryListBox.h"
+#include "ui/browse/TDriveComboBox.h"
+#include "ui/browse/TFileListBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

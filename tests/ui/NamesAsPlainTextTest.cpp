@@ -4,8 +4,8 @@
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
-#include "ui/MessageBoxNotifier.h"
-#include "ui/TProgressForm.h"
+#include "ui/run/TProgressForm.h"
+#include "ui/widgets/MessageBoxNotifier.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ui/DriveComboAccessible.h"
+#include "ui/browse/DriveComboAccessible.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

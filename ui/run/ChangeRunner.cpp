@@ -1,4 +1,4 @@
-#include "ui/ChangeRunner.h"
+#include "ui/run/ChangeRunner.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
-#include "ui/TLabel.h"
+#include "ui/widgets/TLabel.h"
 
-#include "ui/UiFonts.h"
+#include "ui/widgets/UiFonts.h"
 
 TLabel::TLabel(const char* name, const char* text, const QRect& geometry, QWidget* parent)
     : QLabel(QString::fromUtf8(text), parent)

@@ -1,4 +1,4 @@
-#include "ui/MessageBoxNotifier.h"
+#include "ui/widgets/MessageBoxNotifier.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ui/IndentDelegate.h"
+#include "ui/browse/IndentDelegate.h"
 
 void IndentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

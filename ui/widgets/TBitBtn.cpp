@@ -1,6 +1,6 @@
-#include "ui/TBitBtn.h"
+#include "ui/widgets/TBitBtn.h"
 
-#include "ui/UiFonts.h"
+#include "ui/widgets/UiFonts.h"
 
 #include <QIcon>
 

@@ -1,4 +1,4 @@
-#include "ui/DisplayName.h"
+#include "ui/widgets/DisplayName.h"
 
 QString DisplayName(std::string_view bytes)
 {

@@ -1,4 +1,4 @@
-#include "ui/PlainToolTip.h"
+#include "ui/widgets/PlainToolTip.h"
 
 QString PlainToolTip(const QString& text)
 {

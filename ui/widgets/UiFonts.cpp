@@ -1,4 +1,4 @@
-#include "ui/UiFonts.h"
+#include "ui/widgets/UiFonts.h"
 
 #include <QStringList>
 

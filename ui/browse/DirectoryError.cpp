@@ -1,4 +1,4 @@
-#include "ui/DirectoryError.h"
+#include "ui/browse/DirectoryError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/NameList.h"
-#include "ui/IndentDelegate.h"
+#include "ui/browse/IndentDelegate.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

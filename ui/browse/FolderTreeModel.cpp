@@ -1,7 +1,7 @@
-#include "ui/FolderTreeModel.h"
+#include "ui/browse/FolderTreeModel.h"
 
-#include "ui/DisplayName.h"
-#include "ui/PlainToolTip.h"
+#include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QIcon>
 #include <QSize>

@@ -1,8 +1,8 @@
-#include "ui/TDriveComboBox.h"
+#include "ui/browse/TDriveComboBox.h"
 
 #include "platform/MountTable.h"
-#include "ui/DisplayName.h"
-#include "ui/TDirectoryListBox.h"
+#include "ui/browse/TDirectoryListBox.h"
+#include "ui/widgets/DisplayName.h"
 
 #include <QAbstractItemView>
 #include <QDir>

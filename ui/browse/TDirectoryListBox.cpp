@@ -1,11 +1,11 @@
-#include "ui/TDirectoryListBox.h"
+#include "ui/browse/TDirectoryListBox.h"
 
 #include "core/UserNotifier.h"
-#include "ui/DirectoryError.h"
-#include "ui/FolderReader.h"
-#include "ui/FolderTreeModel.h"
-#include "ui/IndentDelegate.h"
-#include "ui/TFileListBox.h"
+#include "ui/browse/DirectoryError.h"
+#include "ui/browse/FolderReader.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/browse/IndentDelegate.h"
+#include "ui/browse/TFileListBox.h"
 
 #include <QKeyEvent>
 #include <QStyle>

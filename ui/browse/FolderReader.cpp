@@ -1,4 +1,4 @@
-#include "ui/FolderReader.h"
+#include "ui/browse/FolderReader.h"
 
 #include "core/FileMask.h"
 #include "core/NameSorter.h"

@@ -1,9 +1,9 @@
-#include "ui/TFileListBox.h"
+#include "ui/browse/TFileListBox.h"
 
 #include "core/UserNotifier.h"
-#include "ui/DirectoryError.h"
-#include "ui/FileListModel.h"
-#include "ui/FolderReader.h"
+#include "ui/browse/DirectoryError.h"
+#include "ui/browse/FileListModel.h"
+#include "ui/browse/FolderReader.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>

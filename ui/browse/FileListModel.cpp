@@ -1,7 +1,7 @@
-#include "ui/FileListModel.h"
+#include "ui/browse/FileListModel.h"
 
-#include "ui/DisplayName.h"
-#include "ui/PlainToolTip.h"
+#include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QSize>
 

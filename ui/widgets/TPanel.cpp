@@ -1,4 +1,4 @@
-#include "ui/TPanel.h"
+#include "ui/widgets/TPanel.h"
 
 TPanel::TPanel(const QString& name, Bevel bevel, QWidget* parent) : QFrame(parent)
 {

@@ -1,9 +1,9 @@
-#include "ui/TProgressForm.h"
+#include "ui/run/TProgressForm.h"
 
-#include "ui/DisplayName.h"
-#include "ui/PlainToolTip.h"
-#include "ui/TBitBtn.h"
-#include "ui/UiFonts.h"
+#include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
+#include "ui/widgets/TBitBtn.h"
+#include "ui/widgets/UiFonts.h"
 
 #include <QLabel>
 #include <QLocale>
