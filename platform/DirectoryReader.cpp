@@ -103,3 +103,24 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
     }
     return listing;
 }
+
+int OpenDirectoryHandle(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool LastWriteTimeAt(int directoryHandle, const std::string& name, std::int64_t& seconds)
+{
+    struct stat status {};
+    if (name.find('/') != std::string::npos || ::fstatat(directoryHandle, name.c_str(), &status, 0) != 0) {
+        return false;
+    }
+    seconds = status.st_mtim.tv_sec;
+    return true;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}

@@ -2,6 +2,7 @@
 
 #include "core/NameList.h"
 
+#include <cstdint>
 #include <stop_token>
 #include <string>
 
@@ -20,3 +21,14 @@ enum class DirectoryContent { Files, Directories, Both };
 // Reads in directory order. A stop request ends the read early with the
 // error ECANCELED, so that a read nobody waits for any more costs little.
 DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted, std::stop_token stop = {});
+
+// A handle on a directory, to look at its entries by name; -1 (errno set)
+// when it cannot be opened. The caller closes it.
+int OpenDirectoryHandle(const std::string& path);
+
+// The last-write time of the entry name (raw bytes) in the directory of the
+// handle, a link counting as what it points to; false when it cannot be read.
+bool LastWriteTimeAt(int directoryHandle, const std::string& name, std::int64_t& seconds);
+
+// Whether path is a directory (a link to one counts as one).
+bool IsDirectory(const std::string& path);

@@ -4,6 +4,8 @@
 #include "core/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/DateSet.h"
+#include "ui/browse/BrowsingSession.h"
+#include "ui/browse/DirectoryError.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
@@ -18,6 +20,10 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLocale>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +34,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <unordered_set>
 
 #include <cerrno>
 #include <climits>
@@ -60,6 +67,34 @@ std::string StartDirectory()
     return buffer;
 }
 
+// The path of a file: URL as the raw bytes it names: a file manager
+// percent-encodes every byte of a name that is not UTF-8, and decoding it to
+// text would lose those.
+std::string LocalPathOf(const QUrl& url)
+{
+    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();  // a folder may come as ".../name/"
+    }
+    return path;
+}
+
+// The files of a restore that got their earlier time back: those before the
+// point where it ended, except the ones changed by someone else since.
+ChangeRecord RestoredPart(const ChangeRecord& record, const RunResult& result)
+{
+    const std::unordered_set<std::string> leftAlone(result.changedSince.begin(), result.changedSince.end());
+    ChangeRecord restored;
+    restored.directory = record.directory;
+    for (std::size_t i = 0; i < record.Size() && i < result.done; ++i) {
+        const std::string_view name = record.names[i];
+        if (leftAlone.count(record.directory + std::string(name)) == 0) {
+            restored.Add(name, record.after[i], record.before[i]);
+        }
+    }
+    return restored;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
@@ -74,6 +109,10 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     // back where none does.
     setMinimumWidth(kClientWidth);
     resize(kClientWidth, kClientHeight);
+    // Files dropped from a file manager; see dropEvent.
+    setAcceptDrops(true);
+
+    session_ = new BrowsingSession(ReadFolder, this);
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
     Label2 = new TLabel("Label2", "日付を変更したいﾌｧｲﾙを選択して変更ﾎﾞﾀﾝを押してください。", {14, 8, 452, 18}, Panel1);
@@ -83,7 +122,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(15, 8, 186, 24);
     DriveComboBox1->setFont(SystemFont());
-    DirectoryListBox1 = new TDirectoryListBox(notifier_, Panel2);
+    DirectoryListBox1 = new TDirectoryListBox(*session_, Panel2);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(16, 40, 183, 241);
     DirectoryListBox1->setFont(SystemFont());
@@ -93,12 +132,14 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     Edit1->setGeometry(16, 328, 177, 26);
     Edit1->setFont(SystemFont());
     Edit1->installEventFilter(this);
+    // A drop over the mask field goes to the window, as anywhere else on it.
+    Edit1->setAcceptDrops(false);
     // Named by its label, which screen readers also learn as its label.
     Edit1->setAccessibleName(Label1->text());
     Label1->setBuddy(Edit1);
 
     Panel3 = new TPanel(QStringLiteral("Panel3"), TPanel::Bevel::Lowered, this);
-    FileListBox1 = new TFileListBox(notifier_, Panel3);
+    FileListBox1 = new TFileListBox(*session_, Panel3);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setFont(SystemFont());
     FileListBox1->setFrameShape(QFrame::NoFrame);
@@ -114,6 +155,18 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
+    // Folders that cannot be read are reported in one place, whoever asked.
+    connect(session_, &BrowsingSession::ReadFailed, this, [this](const std::vector<FolderFailure>& failures) {
+        for (const FolderFailure& failure : failures) {
+            notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
+        }
+    });
+    connect(session_, &BrowsingSession::MaskChanged, Edit1, &QLineEdit::setText);
+    connect(session_, &BrowsingSession::DropTookOneFolder, this, [this] {
+        ReportLater("日付を変更できるのは、一度に 1 つのフォルダのファイルだけです。\n"
+                    "最初のファイルのフォルダを開き、そのファイルを選択しました。");
+    });
+    connect(FileListBox1, &TFileListBox::SelectionCountChanged, this, &TMainForm::ShowSelectionCount);
 
     // F5 reads the folder again, as in any file browser.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
@@ -160,17 +213,17 @@ std::string TMainForm::GetSelectFileName() const
 
 std::string TMainForm::Directory() const
 {
-    return DirectoryListBox1->Directory();
+    return session_->ListingDirectory();
 }
 
 int TMainForm::EntryCount() const
 {
-    return FileListBox1->Count();
+    return session_->IsListComplete() ? static_cast<int>(session_->Files().Size()) : 0;
 }
 
 std::string TMainForm::EntryText(int index) const
 {
-    return FileListBox1->Item(index);
+    return std::string(session_->Files()[static_cast<std::size_t>(index)]);
 }
 
 // While the file list is being read nothing counts as selected, so the change
@@ -217,10 +270,16 @@ void TMainForm::UndoLastChange()
         notifier_.WarningSound();
         return;
     }
-    // Handed to the run, not copied: its result gives back what is left.
-    StartRun(RunKind::Restore, [record = std::move(lastChange_)](Platform& platform, RunObserver& observer) {
-        return RestoreChange(record, platform, observer);
-    });
+    // Handed to the run, not copied: its result gives back what is left,
+    // and what it gave back is worked out on the run's thread too.
+    auto restored = std::make_shared<ChangeRecord>();
+    restored_ = restored;
+    StartRun(RunKind::Restore,
+             [record = std::move(lastChange_), restored](Platform& platform, RunObserver& observer) {
+                 RunResult result = RestoreChange(record, platform, observer);
+                 *restored = RestoredPart(record, result);
+                 return result;
+             });
     lastChange_ = ChangeRecord();
 }
 
@@ -254,6 +313,13 @@ void TMainForm::RunEnded(RunResult result)
     progressDelay_->stop();
     progressRefresh_->stop();
     ProgressForm->hide();
+    // The list shows the times the run set, from its own record.
+    if (restored_) {
+        ShowFileTimes(restored_->directory, restored_->names, restored_->after);
+        restored_.reset();
+    } else {
+        ShowFileTimes(result.record.directory, result.record.names, result.record.after);
+    }
     // A change replaces what can be taken back; a restore keeps only what it
     // has not given back yet, so that Ctrl+Z can try those again.
     lastChange_ = std::move(result.record);
@@ -290,8 +356,73 @@ void TMainForm::FormResize()
 void TMainForm::Edit1KeyDown(int key, Qt::KeyboardModifiers /*shift*/)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        FileListBox1->SetMask(Edit1->text().toStdString());
+        session_->SetMask(Edit1->text().toStdString());
     }
+}
+
+void TMainForm::ShowFileTimes(const std::string& directory, const NameList& names,
+                              const std::vector<FileTime>& times)
+{
+    session_->ApplyTimes(directory, names, times);
+}
+
+void TMainForm::ShowSelectionCount(int count)
+{
+    StatusLine->SetText(count == 0 ? QString()
+                                   : QStringLiteral("%1 個のファイルを選択").arg(QLocale(QLocale::Japanese).toString(count)));
+}
+
+void TMainForm::ReportLater(const std::string& message)
+{
+    // Not from inside the drop: the file manager waits for it to end.
+    QTimer::singleShot(0, this, [this, message] { notifier_.ShowError(message); });
+}
+
+void TMainForm::OpenDroppedUrls(const QList<QUrl>& urls)
+{
+    // One run at a time, and the list it acts on stays as it is.
+    if (IsRunning()) {
+        notifier_.WarningSound();
+        return;
+    }
+    std::vector<std::string> paths;
+    bool notLocal = false;
+    for (const QUrl& url : urls) {
+        const std::string path = url.isLocalFile() ? LocalPathOf(url) : std::string();
+        if (path.empty() || path.front() != '/') {
+            notLocal = true;
+        } else {
+            paths.push_back(path);
+        }
+    }
+    if (notLocal) {
+        ReportLater("このコンピューターのファイルではないものがドロップされました。\n"
+                    "日付を変更できるのは、このコンピューターのファイルとフォルダだけです。");
+    }
+    session_->OpenDropped(std::move(paths));
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        return;
+    }
+    event->acceptProposedAction();
+    OpenDroppedUrls(event->mimeData()->urls());
 }
 
 void TMainForm::ListStartDirectory()

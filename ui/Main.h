@@ -5,8 +5,13 @@
 
 #include <QWidget>
 
-#include <functional>
+#include <QList>
+#include <QUrl>
 
+#include <functional>
+#include <memory>
+
+class BrowsingSession;
 class ChangeRunner;
 class Platform;
 class QLabel;
@@ -63,7 +68,11 @@ public:
     // Runs once, right after the window is first shown.
     void ListStartDirectory();
 
-    // What the change command reads.
+    // The one owner of what the browser shows and the change command acts on.
+    BrowsingSession* Session() const { return session_; }
+
+    // What the change command reads: the folder and the names of the one
+    // listing the file list shows.
     std::string Directory() const override;
     int EntryCount() const override;
     std::string EntryText(int index) const override;
@@ -78,6 +87,10 @@ public slots:
     void Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
     // Gives the files of the last change their earlier times back.
     void UndoLastChange();
+    // Times a run has just set: the listed files among names show them at once.
+    void ShowFileTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times);
+    // Goes to the files or folder of a list of URLs (a drop from a file manager).
+    void OpenDroppedUrls(const QList<QUrl>& urls);
 
 signals:
     // A change or restore has ended and its messages have been shown.
@@ -88,6 +101,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class RunKind { Change, Restore };
@@ -95,9 +111,12 @@ private:
     void RunEnded(RunResult result);
     void ShowProgress();
     void RefreshProgress();
+    void ShowSelectionCount(int count);
+    void ReportLater(const std::string& message);
 
     UserNotifier& notifier_;
     Platform& platform_;
+    BrowsingSession* session_;
     bool startListed_ = false;
     bool closeAfterRun_ = false;
     ChangeRunner* runner_;
@@ -105,6 +124,8 @@ private:
     QTimer* progressRefresh_;
     // The last change's files and times, in memory only.
     ChangeRecord lastChange_;
+    // What a restore under way has given back, filled in on the run's thread.
+    std::shared_ptr<ChangeRecord> restored_;
 };
 
 extern TMainForm* MainForm;

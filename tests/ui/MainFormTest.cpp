@@ -5,6 +5,9 @@
 #include "tests/ui/PaintedText.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
+#include "ui/browse/BrowserItems.h"
+#include "ui/browse/BrowsingSession.h"
+#include "ui/browse/FileListModel.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/IndentDelegate.h"
 #include "ui/browse/TDirectoryListBox.h"
@@ -34,6 +37,9 @@
 namespace {
 
 const std::string kShiftJisName = "\x93\xfa\x95\x74.dat";  // "日付.dat" in Shift-JIS
+// 2001/02/03 04:05:06 in Berlin (winter time, UTC+1), as the list shows it.
+constexpr time_t kKnownTime = 981169506;
+const QString kKnownTimeText = QStringLiteral("2001/02/03 04:05:06");
 
 void MakeFile(const std::string& path)
 {
@@ -337,6 +343,8 @@ private slots:
 
     void changesSeveralFilesThroughTheRealDialog()
     {
+        SetMTime(PathOf("alpha.txt"), kKnownTime);
+        SetMTime(PathOf("readme"), kKnownTime);
         Select({"alpha.txt", "readme"});
         QCOMPARE(MainForm->SelectedCount(), 2);
         SetMTime(PathOf("Beta.doc"), 1000000000);
@@ -352,14 +360,34 @@ private slots:
             QTest::keyClick(form->EditS, Qt::Key_Return);
         });
         QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        // What the rows say the moment the run ends, before anything could be read again.
+        QStringList shownAtOnce;
+        connect(MainForm, &TMainForm::RunFinished, this, [&] {
+            const QAbstractItemModel* model = MainForm->FileListBox1->model();
+            for (int row : {0, 1, 4}) {  // alpha.txt, Beta.doc, readme
+                shownAtOnce << model->index(row, 0).data(BrowserItems::LastWriteTextRole).toString();
+            }
+        });
         QTest::mouseClick(MainForm->ChangeBitBtn, Qt::LeftButton);
         QVERIFY(driver.Reached());
         QVERIFY(finished.wait());
         QVERIFY(notifier.events.empty());
+        QCOMPARE(shownAtOnce.at(0), QStringLiteral("2024/05/06 12:34:56"));
+        QCOMPARE(shownAtOnce.at(2), QStringLiteral("2024/05/06 12:34:56"));
+        QVERIFY(shownAtOnce.at(1) != QStringLiteral("2024/05/06 12:34:56"));
         const time_t expected = 1714991696;  // 2024-05-06 12:34:56 in Berlin summer time
         QCOMPARE(MTimeOf(PathOf("alpha.txt")), expected);
         QCOMPARE(MTimeOf(PathOf("readme")), expected);
         QCOMPARE(MTimeOf(PathOf("Beta.doc")), time_t(1000000000));
+
+        // Ctrl+Z: the earlier times, shown at once as well.
+        shownAtOnce.clear();
+        MainForm->UndoLastChange();
+        QVERIFY(finished.wait());
+        QVERIFY(notifier.events.empty());
+        QCOMPARE(MTimeOf(PathOf("alpha.txt")), kKnownTime);
+        QCOMPARE(shownAtOnce.at(0), kKnownTimeText);
+        QCOMPARE(shownAtOnce.at(2), kKnownTimeText);
     }
 
     void oneFileStartsFromItsOwnDate()
@@ -594,11 +622,21 @@ private slots:
         QVERIFY(!MainForm->isVisible());
     }
 
-    void aLongNameShowsItsStartAndEndInFull()
+    void aLongNameGivesWayToTheDateInFull_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::newRow("designed width") << int(TMainForm::kClientWidth);
+        QTest::newRow("wider") << 900;
+    }
+
+    void aLongNameGivesWayToTheDateInFull()
+    {
+        QFETCH(int, width);
+        MainForm->resize(width, MainForm->height());
         const std::string name = std::string(90, 'a') + "MIDDLE" + std::string(100, 'z') + ".txt";
         QCOMPARE(name.size(), std::size_t(200));
         MakeFile(PathOf(name));
+        SetMTime(PathOf(name), kKnownTime);
         MainForm->FileListBox1->Update();
         WaitUntilRead();
         TFileListBox* list = MainForm->FileListBox1;
@@ -606,14 +644,56 @@ private slots:
         const auto found = std::find(names.begin(), names.end(), name);
         QVERIFY(found != names.end());
         const QModelIndex index = list->model()->index(static_cast<int>(found - names.begin()), 0);
+        list->scrollTo(index);
+        QTRY_COMPARE(index.data(BrowserItems::LastWriteTextRole).toString(), kKnownTimeText);
         const QString full = QString::fromStdString(name);
-        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), full);
+        // Read out as shown: the whole name, then the date.
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), full + " " + kKnownTimeText);
         QVERIFY(index.data(Qt::ToolTipRole).toString().contains(full));
 
-        const QString shown = TextPaintedIn(list->viewport(), list->visualRect(index));
-        QVERIFY2(shown.startsWith(QStringLiteral("aaaaaaaa")), qPrintable(shown));
-        QVERIFY2(shown.endsWith(QStringLiteral("zzzzzzzz.txt")), qPrintable(shown));
+        const QRect row = list->visualRect(index);
+        std::vector<PaintedText> pieces;
+        for (const PaintedText& piece : TextPaintedBy(list->viewport())) {
+            if (row.contains(piece.position.toPoint())) {
+                pieces.push_back(piece);
+            }
+        }
+        QCOMPARE(pieces.size(), std::size_t(2));
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const PaintedText& a, const PaintedText& b) { return a.position.x() < b.position.x(); });
+        const QString shown = pieces[0].text;
+        QVERIFY2(shown.startsWith(QStringLiteral("aaaa")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("zzz.txt")), qPrintable(shown));
         QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains(QStringLiteral("MIDDLE")), qPrintable(shown));
+        // The date in full, its right edge at the row's.
+        QCOMPARE(pieces[1].text, kKnownTimeText);
+        const qreal dateRight = pieces[1].position.x() + list->fontMetrics().horizontalAdvance(kKnownTimeText);
+        QVERIFY2(dateRight <= row.right() + 2 && dateRight >= row.right() - 12,
+                 qPrintable(QStringLiteral("%1 in %2..%3").arg(dateRight).arg(row.left()).arg(row.right())));
+    }
+
+    void eachFileShowsItsDateAndAShortNameKeepsItsPlace()
+    {
+        SetMTime(PathOf("alpha.txt"), kKnownTime);
+        MainForm->FileListBox1->Update();
+        WaitUntilRead();
+        const QAbstractItemModel* model = MainForm->FileListBox1->model();
+        const QModelIndex alpha = model->index(0, 0);
+        QCOMPARE(alpha.data().toString(), QStringLiteral("alpha.txt"));
+        QTRY_COMPARE(alpha.data(BrowserItems::LastWriteTextRole).toString(), kKnownTimeText);
+        QCOMPARE(model->index(0, FileListModel::LastWriteColumn).data().toString(), kKnownTimeText);
+        QCOMPARE(alpha.data(Qt::AccessibleTextRole).toString(), "alpha.txt " + kKnownTimeText);
+        QTextDocument tip;
+        tip.setHtml(alpha.data(Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(), "alpha.txt\n" + kKnownTimeText);
+        // Every file on screen has its date, each right-aligned at the same edge.
+        TFileListBox* list = MainForm->FileListBox1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QTRY_VERIFY(!model->index(row, 0).data(BrowserItems::LastWriteTextRole).toString().isEmpty());
+        }
+        const QString painted = TextPaintedIn(list->viewport(), list->visualRect(alpha));
+        QCOMPARE(painted, "alpha.txt" + kKnownTimeText);
+        QVERIFY(notifier.events.empty());
     }
 
     void namesInToolTipsAreTextNeverMarkup()
@@ -650,7 +730,8 @@ private slots:
             QVERIFY2(Qt::mightBeRichText(tip), qPrintable(tip));
             QTextDocument document;
             document.setHtml(tip);
-            QCOMPARE(document.toPlainText(), QString::fromLatin1(name));
+            // The name as it is, then (once read) its date on a line of its own.
+            QCOMPARE(document.toPlainText().section(QLatin1Char('\n'), 0, 0), QString::fromLatin1(name));
             list->scrollTo(index);
             const QPoint at = list->visualRect(index).center();
             QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));

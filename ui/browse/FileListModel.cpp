@@ -1,41 +1,113 @@
 #include "ui/browse/FileListModel.h"
 
+#include "ui/browse/BrowsingSession.h"
+#include "ui/browse/ListingTimes.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/PlainToolTip.h"
 
 #include <QSize>
 
-FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent)
+#include <ctime>
+
+namespace {
+
+// "yyyy/mm/dd hh:nn:ss" in local time, as the date dialog writes it.
+QString LocalTimeText(std::int64_t seconds)
 {
+    const auto when = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    if (::localtime_r(&when, &local) == nullptr) {
+        return {};
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return length > 0 ? QString::fromLatin1(text, length) : QString();
 }
 
-void FileListModel::SetNames(NameList names)
+}  // namespace
+
+FileListModel::FileListModel(BrowsingSession& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session), names_(session.SharedFiles())
+{
+    connect(&session_, &BrowsingSession::ListingCleared, this, &FileListModel::TakeListing);
+    connect(&session_, &BrowsingSession::FilesRead, this, &FileListModel::TakeListing);
+    connect(&session_, &BrowsingSession::TimesChanged, this, [this](int first, int last) {
+        if (last < rowCount()) {
+            emit dataChanged(index(first, NameColumn), index(last, LastWriteColumn));
+        }
+    });
+}
+
+void FileListModel::TakeListing()
 {
     beginResetModel();
-    names_ = std::move(names);
+    names_ = session_.SharedFiles();
     endResetModel();
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(names_.Size());
+    return parent.isValid() ? 0 : static_cast<int>(names_->Size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString FileListModel::LastWriteText(int row) const
+{
+    ListingTimes* times = session_.Times();
+    if (times == nullptr || session_.SharedFiles() != names_) {
+        return {};
+    }
+    const ListingTimes::Time time = times->TimeOf(row);
+    return time.state == ListingTimes::State::Known ? LocalTimeText(time.seconds) : QString();
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(names_.Size())) {
+    if (!index.isValid() || index.row() >= static_cast<int>(names_->Size())) {
         return {};
     }
-    const std::string_view name = names_[static_cast<std::size_t>(index.row())];
+    const int row = index.row();
+    const std::string_view name = (*names_)[static_cast<std::size_t>(row)];
+    if (index.column() == LastWriteColumn) {
+        return role == Qt::DisplayRole || role == BrowserItems::LastWriteTextRole ? LastWriteText(row) : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         // The whole name, also when the row shows it shortened in the middle.
         return DisplayName(name);
-    case Qt::ToolTipRole:
-        return PlainToolTip(DisplayName(name));
+    case BrowserItems::LastWriteTextRole:
+        return LastWriteText(row);
+    case Qt::AccessibleTextRole: {
+        // Read out as the row shows it: the name, then the date.
+        const QString date = LastWriteText(row);
+        return date.isEmpty() ? DisplayName(name) : DisplayName(name) + QStringLiteral(" ") + date;
+    }
+    case Qt::ToolTipRole: {
+        const QString date = LastWriteText(row);
+        return PlainToolTip(date.isEmpty() ? DisplayName(name) : DisplayName(name) + QStringLiteral("\n") + date);
+    }
     case Qt::SizeHintRole:
         return QSize(0, kItemHeight);
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("名前");
+    case LastWriteColumn:
+        return QStringLiteral("更新日時");
     default:
         return {};
     }

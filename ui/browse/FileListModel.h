@@ -1,25 +1,37 @@
 #pragma once
 
 #include "core/NameList.h"
+#include "ui/browse/BrowserItems.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 
-// The names shown in the file list, kept as raw bytes in one packed list.
-// Display texts are decoded only when a row is painted, so a huge folder
+#include <memory>
+
+class BrowsingSession;
+
+// The files of the session's listing, as raw bytes in one packed list shared
+// with the session, and their last-write times, read only for the rows asked
+// for. Display texts are made only when a row is painted, so a huge folder
 // costs its bytes and an offset a name.
-class FileListModel : public QAbstractListModel {
+class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kItemHeight = 18;
+    enum Column : int { NameColumn, LastWriteColumn, ColumnCount };
+    static constexpr int kItemHeight = BrowserItems::kRowHeight;
 
-    explicit FileListModel(QObject* parent = nullptr);
+    explicit FileListModel(BrowsingSession& session, QObject* parent = nullptr);
 
-    void SetNames(NameList names);
-    const NameList& Names() const { return names_; }
+    const NameList& Names() const { return *names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    NameList names_;
+    void TakeListing();
+    QString LastWriteText(int row) const;
+
+    BrowsingSession& session_;
+    std::shared_ptr<const NameList> names_;
 };

@@ -4,11 +4,15 @@
 #include "core/NameSorter.h"
 #include "platform/DirectoryReader.h"
 
-#include <memory>
+#include <QMetaObject>
 
-FolderContents ReadFolder(const FolderQuery& query, std::stop_token stop)
+#include <mutex>
+#include <thread>
+
+namespace {
+
+FolderContents ReadQuery(const FolderQuery& query, FolderContents contents, std::stop_token stop)
 {
-    FolderContents contents;
     const DirectoryContent wanted = !query.wantFiles        ? DirectoryContent::Directories
                                     : query.wantDirectories ? DirectoryContent::Both
                                                             : DirectoryContent::Files;
@@ -50,39 +54,98 @@ FolderContents ReadFolder(const FolderQuery& query, std::stop_token stop)
     return contents;
 }
 
-FolderReader::FolderReader(QObject* parent) : QObject(parent)
+}  // namespace
+
+std::string ParentOf(const std::string& path)
 {
-    // One read that was asked to stop may still be finishing while the next runs.
-    pool_.setMaxThreadCount(2);
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+FolderContents ReadFolder(const FolderQuery& asked, std::stop_token stop)
+{
+    FolderContents contents;
+    FolderQuery query;
+    const FolderQuery* effective = &asked;
+    if (!asked.dropped.empty()) {
+        // Whether a drop is a folder or a file is for the file system to say:
+        // asked here, off the window's thread.
+        query = asked;
+        effective = &query;
+        if (IsDirectory(asked.dropped)) {
+            query.candidates = {asked.dropped};
+            contents.droppedFolder = true;
+        } else {
+            query.candidates = {ParentOf(asked.dropped)};
+            const FileMask mask(asked.mask);
+            for (const std::string& name : asked.droppedNames) {
+                if (!mask.Matches(name)) {
+                    query.mask = "*.*";
+                    contents.maskWidened = true;
+                    break;
+                }
+            }
+        }
+    }
+    return ReadQuery(*effective, std::move(contents), stop);
+}
+
+
+// Where a read's thread leaves its answer: the reader while it lives, nobody
+// after. The lock keeps the reader from going away while an answer is posted.
+struct FolderReader::Mailbox {
+    std::mutex lock;
+    FolderReader* reader = nullptr;
+
+    void Post(quint64 sequence, std::shared_ptr<FolderContents> contents)
+    {
+        const std::lock_guard guard(lock);
+        if (reader == nullptr) {
+            return;
+        }
+        FolderReader* target = reader;
+        // Posted to the reader: should it be destroyed first, Qt drops the call.
+        QMetaObject::invokeMethod(
+            target, [target, sequence, contents] { target->Deliver(sequence, *contents); }, Qt::QueuedConnection);
+    }
+};
+
+FolderReader::FolderReader(FolderReadFunction read, QObject* parent)
+    : QObject(parent), read_(std::move(read)), mailbox_(std::make_shared<Mailbox>())
+{
+    mailbox_->reader = this;
 }
 
 FolderReader::~FolderReader()
 {
     stop_.request_stop();
-    pool_.waitForDone();
+    const std::lock_guard guard(mailbox_->lock);
+    mailbox_->reader = nullptr;
 }
 
 void FolderReader::Start(FolderQuery query, Done done)
 {
     Cancel();
-    reading_ = true;
+    done_ = std::move(done);
     const quint64 sequence = sequence_;
-    pool_.start([this, query = std::move(query), stop = stop_.get_token(), sequence, done = std::move(done)] {
-        auto contents = std::make_shared<FolderContents>(ReadFolder(query, stop));
-        if (contents->stopped) {
-            return;
+    // A thread of its own, never joined: a read stuck in a share that stopped
+    // answering must neither hold up the next read nor the program's end.
+    std::thread([read = read_, mailbox = mailbox_, query = std::move(query), stop = stop_.get_token(), sequence] {
+        auto contents = std::make_shared<FolderContents>(read(query, stop));
+        if (!contents->stopped && !stop.stop_requested()) {
+            mailbox->Post(sequence, std::move(contents));
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, contents, sequence, done] {
-                if (sequence != sequence_) {
-                    return;  // a newer read has started since
-                }
-                reading_ = false;
-                done(*contents);
-            },
-            Qt::QueuedConnection);
-    });
+    }).detach();
+}
+
+void FolderReader::Deliver(quint64 sequence, FolderContents& contents)
+{
+    if (sequence != sequence_ || !done_) {
+        return;  // a newer read has started since, or this one was cancelled
+    }
+    const Done done = std::move(done_);
+    done_ = nullptr;
+    done(contents);
 }
 
 void FolderReader::Cancel()
@@ -90,5 +153,5 @@ void FolderReader::Cancel()
     stop_.request_stop();
     stop_ = std::stop_source();
     ++sequence_;
-    reading_ = false;
+    done_ = nullptr;
 }

@@ -3,9 +3,9 @@
 #include "core/NameList.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -16,6 +16,11 @@ struct FolderQuery {
     bool wantDirectories = true;
     bool wantFiles = true;
     std::string mask = "*.*";  // for the files
+    // A path dropped from a file manager: a folder is read itself, a file
+    // its folder (the candidates are then ignored). droppedNames are the
+    // names to be selected there: should the mask hide one, "*.*" is used.
+    std::string dropped;
+    std::vector<std::string> droppedNames;
 };
 
 struct FolderFailure {
@@ -29,31 +34,44 @@ struct FolderContents {
     NameList files;                       // sorted, only those the mask matches, no hidden ones
     std::vector<FolderFailure> failures;  // the candidates tried before, in order
     bool stopped = false;
+    bool droppedFolder = false;  // the path dropped is a folder
+    bool maskWidened = false;    // read with "*.*" so that every name dropped shows
 };
+
+// The folder a full path is in ("/" for the root's entries).
+std::string ParentOf(const std::string& path);
 
 // Reads, filters and sorts; runs on a worker thread. A stop request ends it early.
 FolderContents ReadFolder(const FolderQuery& query, std::stop_token stop = {});
 
-// Runs ReadFolder off the window's thread and hands its answer back on the
-// window's thread. Each read is numbered; starting one asks the read before
-// it to stop, and an answer whose number is not the latest is dropped, so
-// choosing another folder abandons the older read.
+using FolderReadFunction = std::function<FolderContents(const FolderQuery&, std::stop_token)>;
+
+// Runs a folder read on a thread of its own and hands its answer back on the
+// window's thread. Each read is numbered; starting one asks the one before
+// to stop, and an answer whose number is not the latest is dropped. A read
+// holds only what it owns (its query and a shared mailbox), so one that never
+// returns blocks no later read and is simply left behind, also at exit.
 class FolderReader : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(FolderContents&)>;
 
-    explicit FolderReader(QObject* parent = nullptr);
+    explicit FolderReader(FolderReadFunction read = ReadFolder, QObject* parent = nullptr);
     ~FolderReader() override;
 
     void Start(FolderQuery query, Done done);
     // Drops the answer of the read running, if any.
     void Cancel();
-    bool IsReading() const { return reading_; }
+    bool IsReading() const { return static_cast<bool>(done_); }
+
+    struct Mailbox;
 
 private:
-    QThreadPool pool_;
+    void Deliver(quint64 sequence, FolderContents& contents);
+
+    FolderReadFunction read_;
+    std::shared_ptr<Mailbox> mailbox_;
     std::stop_source stop_;
     quint64 sequence_ = 0;
-    bool reading_ = false;
+    Done done_;
 };

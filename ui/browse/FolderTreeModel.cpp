@@ -1,5 +1,6 @@
 #include "ui/browse/FolderTreeModel.h"
 
+#include "ui/browse/BrowsingSession.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/PlainToolTip.h"
 
@@ -12,7 +13,20 @@ FolderTreeModel::FolderTreeModel(QObject* parent)
 {
 }
 
+FolderTreeModel::FolderTreeModel(BrowsingSession& session, QObject* parent) : FolderTreeModel(parent)
+{
+    connect(&session, &BrowsingSession::FolderRead, this,
+            [this, &session] { SetFolder(session.Directory(), session.Subfolders()); });
+    connect(&session, &BrowsingSession::ShowHiddenChanged, this, &FolderTreeModel::SetShowHidden);
+    SetShowHidden(session.ShowHidden());
+}
+
 void FolderTreeModel::SetFolder(std::string directory, NameList subfolders)
+{
+    SetFolder(std::move(directory), std::make_shared<const NameList>(std::move(subfolders)));
+}
+
+void FolderTreeModel::SetFolder(std::string directory, std::shared_ptr<const NameList> subfolders)
 {
     beginResetModel();
     directory_ = std::move(directory);
@@ -50,9 +64,10 @@ void FolderTreeModel::Rebuild()
         }
         start = end + 1;
     }
-    shown_.reserve(subfolders_.Size());
-    for (std::uint32_t i = 0; i < subfolders_.Size(); ++i) {
-        if (showHidden_ || subfolders_[i].front() != '.') {
+    const NameList& subfolders = *subfolders_;
+    shown_.reserve(subfolders.Size());
+    for (std::uint32_t i = 0; i < subfolders.Size(); ++i) {
+        if (showHidden_ || subfolders[i].front() != '.') {
             shown_.push_back(i);
         }
     }
@@ -65,7 +80,7 @@ std::string_view FolderTreeModel::NameOf(quintptr node) const
         return node == 0 ? std::string_view("/")
                          : std::string_view(directory_).substr(span.begin, span.end - span.begin);
     }
-    return subfolders_[shown_[node - Depth()]];
+    return (*subfolders_)[shown_[node - Depth()]];
 }
 
 std::string FolderTreeModel::PathOf(const QModelIndex& index) const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/NameList.h"
-#include "ui/browse/IndentDelegate.h"
+#include "ui/browse/BrowserItems.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class BrowsingSession;
 
 // The folder tree over raw-byte paths: the root, each folder on the way down
 // to the current one (all open), and the current folder's subfolders (closed).
@@ -16,15 +19,18 @@
 class FolderTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    static constexpr int kItemHeight = 18;
+    static constexpr int kItemHeight = BrowserItems::kRowHeight;
     // Each node's depth below the root, which the delegate indents by.
-    static constexpr int kLevelRole = IndentDelegate::kIndentRole;
+    static constexpr int kLevelRole = BrowserItems::LevelRole;
 
     explicit FolderTreeModel(QObject* parent = nullptr);
+    // Shows the session's folder and follows it and its hidden-folder flag.
+    explicit FolderTreeModel(BrowsingSession& session, QObject* parent = nullptr);
 
     // Shows directory (a full path) with the given subfolders, sorted; hidden
     // ones are kept and shown only while hidden folders are shown.
     void SetFolder(std::string directory, NameList subfolders);
+    void SetFolder(std::string directory, std::shared_ptr<const NameList> subfolders);
     void SetShowHidden(bool show);
 
     const std::string& Directory() const { return directory_; }
@@ -56,7 +62,7 @@ private:
 
     std::string directory_;
     std::vector<Span> path_;  // each folder's name within directory_; the root's is empty
-    NameList subfolders_;
+    std::shared_ptr<const NameList> subfolders_ = std::make_shared<const NameList>();
     std::vector<std::uint32_t> shown_;  // the subfolders listed, as indices into subfolders_
     bool showHidden_ = false;
     // Our own folder pictures: the style's would search the icon theme on disk.

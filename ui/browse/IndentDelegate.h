@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/browse/BrowserItems.h"
+
 #include <QStyledItemDelegate>
 
 // Paints an item shifted right by its indent level (an int in kIndentRole),
@@ -7,7 +9,7 @@
 class IndentDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kIndentRole = Qt::UserRole + 1;
+    static constexpr int kIndentRole = BrowserItems::LevelRole;
     static constexpr int kIndentStep = 10;
 
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -1,8 +1,6 @@
 #include "ui/browse/TDirectoryListBox.h"
 
-#include "core/UserNotifier.h"
-#include "ui/browse/DirectoryError.h"
-#include "ui/browse/FolderReader.h"
+#include "ui/browse/BrowsingSession.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/IndentDelegate.h"
 #include "ui/browse/TFileListBox.h"
@@ -10,8 +8,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent)
-    : QTreeView(parent), notifier_(notifier), model_(new FolderTreeModel(this)), reader_(new FolderReader(this))
+TDirectoryListBox::TDirectoryListBox(BrowsingSession& session, QWidget* parent)
+    : QTreeView(parent), session_(session), model_(new FolderTreeModel(session, this))
 {
     setAccessibleName(QStringLiteral("フォルダ"));
     setModel(model_);
@@ -32,19 +30,20 @@ TDirectoryListBox::TDirectoryListBox(UserNotifier& notifier, QWidget* parent)
     connect(this, &QTreeView::activated, this, &TDirectoryListBox::OpenItem);
     // Nothing on the path may fold away (an assistive tool could ask for it).
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expand(index); });
+    connect(&session_, &BrowsingSession::FolderRead, this, &TDirectoryListBox::ShowFolder);
+    connect(&session_, &BrowsingSession::ShowHiddenChanged, this, &TDirectoryListBox::OpenPath);
+    connect(&session_, &BrowsingSession::ReadFinished, this, &TDirectoryListBox::ReadFinished);
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 {
+    // Both show the one session: nothing to hand over but the pointer.
     fileList_ = fileList;
-    if (fileList_ != nullptr && !Directory().empty()) {
-        fileList_->SetDirectory(Directory());
-    }
 }
 
 const std::string& TDirectoryListBox::Directory() const
 {
-    return model_->Directory();
+    return session_.Directory();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory)
@@ -54,64 +53,32 @@ void TDirectoryListBox::SetDirectory(const std::string& directory)
 
 void TDirectoryListBox::SetDirectory(const std::vector<std::string>& candidates)
 {
-    // One pass over the directory feeds both lists; the file list shows that
-    // it is waiting and drops any read of its own still running.
-    FolderQuery query;
-    query.candidates = candidates;
-    query.wantFiles = fileList_ != nullptr;
-    int fileTicket = 0;
-    if (fileList_ != nullptr) {
-        query.mask = fileList_->Mask();
-        fileTicket = fileList_->BeginRead();
-    }
-    reader_->Start(std::move(query), [this, fileTicket](FolderContents& contents) { Show(contents, fileTicket); });
+    session_.Open(candidates);
 }
 
 bool TDirectoryListBox::IsReading() const
 {
-    return reader_->IsReading();
+    return session_.IsReading();
 }
 
-void TDirectoryListBox::Show(FolderContents& contents, int fileTicket)
+void TDirectoryListBox::ShowFolder()
 {
-    const bool read = !contents.directory.empty();
-    if (read) {
-        model_->SetFolder(contents.directory, std::move(contents.directories));
-        for (const QModelIndex& folder : model_->OpenFolders()) {
-            expand(folder);
-        }
-        setCurrentIndex(model_->CurrentFolder());
-    }
-    if (fileList_ != nullptr) {
-        if (read) {
-            fileList_->ShowEntries(fileTicket, Directory(), std::move(contents.files));
-        } else {
-            // Stayed where it was: the file list shows that directory again
-            // (the error just shown is enough, should it be gone as well).
-            fileList_->Update(false);
-        }
-    }
-    if (read) {
-        emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size())));
-    }
-    emit ReadFinished();
-    for (const FolderFailure& failure : contents.failures) {
-        notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
-    }
+    OpenPath();
+    emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size())));
 }
 
-void TDirectoryListBox::SetShowHidden(bool show)
+void TDirectoryListBox::OpenPath()
 {
-    if (show == showHidden_) {
-        return;
-    }
-    showHidden_ = show;
-    // Hidden folders were read with the others: no need to read again.
-    model_->SetShowHidden(show);
     for (const QModelIndex& folder : model_->OpenFolders()) {
         expand(folder);
     }
     setCurrentIndex(model_->CurrentFolder());
+}
+
+void TDirectoryListBox::SetShowHidden(bool show)
+{
+    // Hidden folders were read with the others: no need to read again.
+    session_.SetShowHidden(show);
 }
 
 void TDirectoryListBox::OpenItem(const QModelIndex& index)
@@ -123,9 +90,7 @@ void TDirectoryListBox::OpenItem(const QModelIndex& index)
 
 void TDirectoryListBox::Update()
 {
-    if (!Directory().empty()) {
-        SetDirectory(Directory());
-    }
+    session_.Refresh();
 }
 
 void TDirectoryListBox::OpenParent()
@@ -140,7 +105,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_H && modifiers == Qt::ControlModifier) {
-        SetShowHidden(!showHidden_);
+        SetShowHidden(!session_.ShowHidden());
         return;
     }
     if ((event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||

@@ -1,40 +1,41 @@
 #pragma once
 
+#include "ui/browse/BrowserItems.h"
+
 #include <QTreeView>
 
 #include <string>
 #include <vector>
 
-class FolderReader;
+class BrowsingSession;
 class FolderTreeModel;
-struct FolderContents;
 class TFileListBox;
-class UserNotifier;
 
 // The current directory as a tree (the root, each ancestor, the directory
 // itself) with its subdirectories below it, drawn like a list: every row
 // indented by its level, no branch lines. Opening an entry (double click or
 // Enter) makes it current and hands it to the file list; Backspace and
 // Alt+Up go to the parent. Hidden directories are left out until Ctrl+H
-// shows them. Directories are read in the background: the tree stays as it
-// was until the new one is read.
+// shows them. It shows the browsing session's folder: the tree stays as it
+// was until the session has read the new one.
 class TDirectoryListBox : public QTreeView {
     Q_OBJECT
 public:
-    static constexpr int kItemHeight = 18;
+    static constexpr int kItemHeight = BrowserItems::kRowHeight;
 
-    TDirectoryListBox(UserNotifier& notifier, QWidget* parent = nullptr);
+    explicit TDirectoryListBox(BrowsingSession& session, QWidget* parent = nullptr);
 
-    // The file list that follows this list's directory.
+    BrowsingSession& Session() const { return session_; }
+    // The file list that follows this list's directory: it shows the same
+    // session's listing.
     void SetFileList(TFileListBox* fileList);
 
     // The current directory as a full path, raw bytes.
     const std::string& Directory() const;
     // Starts reading the directory; once read it becomes current. When it
-    // cannot be read, the error is shown and the tree stays where it was.
+    // cannot be read, the session reports it and the tree stays where it was.
     void SetDirectory(const std::string& directory);
-    // Tries each directory in turn, showing the error of each that cannot be
-    // read; the first that can becomes current.
+    // Tries each directory in turn; the first that can be read becomes current.
     void SetDirectory(const std::vector<std::string>& candidates);
     bool IsReading() const;
     // Reads the current directory again, if there is one yet.
@@ -58,11 +59,10 @@ protected:
 
 private:
     void OpenItem(const QModelIndex& index);
-    void Show(FolderContents& contents, int fileTicket);
+    void ShowFolder();
+    void OpenPath();
 
-    UserNotifier& notifier_;
+    BrowsingSession& session_;
     FolderTreeModel* model_;
-    FolderReader* reader_;
     TFileListBox* fileList_ = nullptr;
-    bool showHidden_ = false;
 };

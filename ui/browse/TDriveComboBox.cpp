@@ -1,6 +1,7 @@
 #include "ui/browse/TDriveComboBox.h"
 
 #include "platform/MountTable.h"
+#include "ui/browse/BrowsingSession.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/widgets/DisplayName.h"
 
@@ -21,9 +22,10 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
 {
     dirList_ = dirList;
     if (dirList_ != nullptr) {
-        // Whatever a read ended with, show the volume the list is really on.
-        connect(dirList_, &TDirectoryListBox::ReadFinished, this, [this] { Follow(dirList_->Directory()); });
-        Follow(dirList_->Directory());
+        // Whatever a read ended with, show the volume the session is really on.
+        BrowsingSession& session = dirList_->Session();
+        connect(&session, &BrowsingSession::ReadFinished, this, [this, &session] { Follow(session.Directory()); });
+        Follow(session.Directory());
     }
 }
 

@@ -1,12 +1,12 @@
 #include "ui/browse/TFileListBox.h"
 
-#include "core/UserNotifier.h"
-#include "ui/browse/DirectoryError.h"
+#include "ui/browse/BrowsingSession.h"
 #include "ui/browse/FileListModel.h"
-#include "ui/browse/FolderReader.h"
+#include "ui/browse/FileRowDelegate.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -16,11 +16,13 @@ const QString kReadingNote = QStringLiteral("読み込み中…");
 
 }  // namespace
 
-TFileListBox::TFileListBox(UserNotifier& notifier, QWidget* parent)
-    : QListView(parent), notifier_(notifier), model_(new FileListModel(this)), reader_(new FolderReader(this))
+TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
+    : QListView(parent), session_(session), model_(new FileListModel(session, this))
 {
     setAccessibleName(QStringLiteral("ファイル"));
     setModel(model_);
+    setModelColumn(FileListModel::NameColumn);
+    setItemDelegate(new FileRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     // Rows are laid out a slice at a time between events: a million of them
@@ -30,78 +32,86 @@ TFileListBox::TFileListBox(UserNotifier& notifier, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A long name keeps its start and its extension; the tool tip has it whole.
     setTextElideMode(Qt::ElideMiddle);
+    connect(&session_, &BrowsingSession::ListingCleared, this, &TFileListBox::ShowState);
+    connect(&session_, &BrowsingSession::FilesRead, this, [this] {
+        ShowState();
+        emit ListCompleted();
+    });
+    connect(&session_, &BrowsingSession::SelectionWanted, this, &TFileListBox::SelectRows);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileListBox::SelectionMoved);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TFileListBox::SelectionMoved);
 }
 
-void TFileListBox::SetDirectory(const std::string& directory)
+const std::string& TFileListBox::Directory() const
 {
-    directory_ = directory;
-    Update();
+    return session_.ListingDirectory();
+}
+
+const std::string& TFileListBox::Mask() const
+{
+    return session_.Mask();
 }
 
 void TFileListBox::SetMask(const std::string& mask)
 {
-    if (mask == mask_) {
-        return;
-    }
-    mask_ = mask;
-    Update();
+    session_.SetMask(mask);
 }
 
-void TFileListBox::Update(bool reportError)
+void TFileListBox::Update()
 {
-    const int ticket = BeginRead();
-    if (directory_.empty()) {
-        ShowEntries(ticket, directory_, {});
-        return;
-    }
-    FolderQuery query;
-    query.candidates = {directory_};
-    query.wantDirectories = false;
-    query.mask = mask_;
-    reader_->Start(std::move(query), [this, ticket, reportError](FolderContents& contents) {
-        if (contents.directory.empty()) {
-            // Reported as the folder tree reports it; the list stays empty.
-            ShowEntries(ticket, directory_, {});
-            for (const FolderFailure& failure : contents.failures) {
-                if (reportError) {
-                    notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
-                }
-            }
-            return;
+    session_.Refresh();
+}
+
+bool TFileListBox::IsListComplete() const
+{
+    return session_.IsListComplete();
+}
+
+void TFileListBox::ShowState()
+{
+    setAccessibleDescription(IsListComplete() ? QString() : kReadingNote);
+    viewport()->update();
+}
+
+void TFileListBox::SelectRows(const std::vector<int>& rows)
+{
+    // As ranges: a million rows dropped stay a handful of ranges.
+    QItemSelection selection;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) {
+            ++end;
         }
-        ShowEntries(ticket, contents.directory, std::move(contents.files));
-    });
+        selection.select(model_->index(rows[i], FileListModel::NameColumn),
+                         model_->index(rows[end - 1], FileListModel::NameColumn));
+        i = end;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty()) {
+        const QModelIndex first = model_->index(rows.front(), FileListModel::NameColumn);
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        scrollTo(first);
+    }
 }
 
-int TFileListBox::BeginRead()
+void TFileListBox::SelectionMoved()
 {
-    reader_->Cancel();
-    complete_ = false;
-    // The old entries go at once: nothing can be selected from a list that
-    // is about to change, and a huge list is not held twice.
-    model_->SetNames({});
-    setAccessibleDescription(kReadingNote);
-    viewport()->update();
-    return ++ticket_;
-}
-
-void TFileListBox::ShowEntries(int ticket, const std::string& directory, NameList names)
-{
-    if (ticket != ticket_) {
+    // Shift+End over a million rows may change the selection many times in
+    // one go: the count is taken once, after them.
+    if (countPending_) {
         return;
     }
-    directory_ = directory;
-    model_->SetNames(std::move(names));
-    complete_ = true;
-    setAccessibleDescription(QString());
-    viewport()->update();
-    emit ListCompleted();
+    countPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        countPending_ = false;
+        emit SelectionCountChanged(IsListComplete() ? SelectedCount() : 0);
+    });
 }
 
 void TFileListBox::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (!complete_) {
+    if (!IsListComplete()) {
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, kReadingNote);
@@ -120,7 +130,7 @@ std::string TFileListBox::Item(int index) const
 
 bool TFileListBox::IsSelected(int index) const
 {
-    return selectionModel()->isSelected(model_->index(index));
+    return selectionModel()->isSelected(model_->index(index, FileListModel::NameColumn));
 }
 
 std::vector<TFileListBox::RowRange> TFileListBox::SelectedRanges() const

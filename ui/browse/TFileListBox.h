@@ -7,41 +7,30 @@
 #include <string>
 #include <vector>
 
+class BrowsingSession;
 class FileListModel;
-class FolderReader;
-class UserNotifier;
 
-// The plain files of one directory that match a mask, sorted, without hidden
-// files or directories. Several entries can be selected with Shift and Ctrl.
-// Entries are read in the background; until they are in, the list is empty,
-// says so, and counts as not complete.
+// The plain files of the session's listing: those of its folder that match
+// the mask, sorted, without hidden files or directories, each with its
+// last-write time. Several entries can be selected with Shift and Ctrl.
+// While the files are being read the list is empty, says so, and counts as
+// not complete.
 class TFileListBox : public QListView {
     Q_OBJECT
 public:
-    explicit TFileListBox(UserNotifier& notifier, QWidget* parent = nullptr);
+    explicit TFileListBox(BrowsingSession& session, QWidget* parent = nullptr);
 
-    const std::string& Directory() const { return directory_; }
-    // Reads the entries of the new directory, keeping the mask.
-    void SetDirectory(const std::string& directory);
-
-    const std::string& Mask() const { return mask_; }
+    BrowsingSession& Session() const { return session_; }
+    // The folder of the files listed.
+    const std::string& Directory() const;
+    const std::string& Mask() const;
     // Reads the entries again only when the mask differs from the current one.
     void SetMask(const std::string& mask);
-
-    // Reads the directory again; a directory that cannot be read is reported
-    // unless told otherwise, and leaves the list empty.
-    void Update(bool reportError = true);
-
-    // For a caller that reads the directory itself (one pass for the folder
-    // tree and this list): empties the list until ShowEntries gets the
-    // returned ticket, and drops any read of the list's own still running.
-    int BeginRead();
-    // Shows the names of the plain files, as read for the ticket of the latest
-    // BeginRead: already filtered by the mask and sorted. Older tickets are dropped.
-    void ShowEntries(int ticket, const std::string& directory, NameList names);
+    // Reads the folder again.
+    void Update();
 
     // False while entries are being read: the list holds none of them yet.
-    bool IsListComplete() const { return complete_; }
+    bool IsListComplete() const;
 
     int Count() const;
     std::string Item(int index) const;
@@ -51,8 +40,10 @@ public:
     std::vector<int> SelectedIndices() const;
 
 signals:
-    // The entries of a read are in (or its error was shown).
+    // The entries of a read are in.
     void ListCompleted();
+    // The selection changed; several changes in one go come as one.
+    void SelectionCountChanged(int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,12 +54,11 @@ private:
         int bottom;
     };
     std::vector<RowRange> SelectedRanges() const;
+    void ShowState();
+    void SelectRows(const std::vector<int>& rows);
+    void SelectionMoved();
 
-    UserNotifier& notifier_;
+    BrowsingSession& session_;
     FileListModel* model_;
-    FolderReader* reader_;
-    std::string directory_;
-    std::string mask_ = "*.*";
-    int ticket_ = 0;
-    bool complete_ = true;
+    bool countPending_ = false;
 };
