@@ -13,8 +13,11 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/widgets/TStatusLine.h"
 
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -743,6 +746,76 @@ private slots:
         done = true;
         watchdog.join();
         QVERIFY(!blocked);
+    }
+
+    void theStatusLineCountsTheSelectedFiles()
+    {
+        TFileListBox* list = MainForm->FileListBox1;
+        QCOMPARE(MainForm->StatusLine->Text(), QString());
+        Select({"alpha.txt", "readme", "Beta.doc"});
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("3 個のファイルを選択"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("7 個のファイルを選択"));
+        list->clearSelection();
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
+        Select({"alpha.txt"});
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("1 個のファイルを選択"));
+        // Another folder: nothing is selected any more.
+        Open(PathOf("sub"));
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
+    }
+
+    void aDropGoesToItsFolderAndSelectsExactlyItsFiles_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<int>("messages");
+        // Folders relative to the test folder ("" is the test folder itself).
+        QTest::newRow("files of one folder")
+            << "" << QStringList{"sub/inner.txt"} << "sub" << QStringList{"inner.txt"} << 0;
+        QTest::newRow("a folder") << "" << QStringList{"sub"} << "sub" << QStringList{} << 0;
+        QTest::newRow("several folders") << "sub" << QStringList{"readme", "sub/inner.txt", "alpha.txt"} << ""
+                                         << QStringList{"alpha.txt", "readme"} << 1;
+        QTest::newRow("not a local file")
+            << "sub" << QStringList{"https://example.org/a.txt"} << "sub" << QStringList{} << 1;
+    }
+
+    void aDropGoesToItsFolderAndSelectsExactlyItsFiles()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, urls);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, selected);
+        QFETCH(int, messages);
+        Open(start.isEmpty() ? dir : PathOf(start.toStdString()));
+        QList<QUrl> list;
+        for (const QString& url : urls) {
+            list << (url.contains(QStringLiteral("://")) ? QUrl(url)
+                                                         : QUrl::fromLocalFile(QString::fromStdString(PathOf(url.toStdString()))));
+        }
+        auto* data = new QMimeData;
+        data->setUrls(list);
+        const QPoint at = MainForm->FileListBox1->mapTo(MainForm, MainForm->FileListBox1->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(MainForm, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(MainForm, &drop);
+        QVERIFY(drop.isAccepted());
+        const std::string expectedFolder = folder.isEmpty() ? dir : PathOf(folder.toStdString());
+        QTRY_COMPARE(MainForm->Directory(), expectedFolder);
+        WaitUntilRead();
+        QTRY_COMPARE(notifier.events.size(), std::size_t(messages));
+        QStringList got;
+        for (const int row : MainForm->SelectedIndices()) {
+            got << QString::fromStdString(MainForm->EntryText(row));
+        }
+        QCOMPARE(got, selected);
+        QCOMPARE(MainForm->DirectoryListBox1->Directory(), expectedFolder);
+        delete data;
     }
 
     void closeButtonEndsTheWindowFromKeyboardToo()
