@@ -42,6 +42,9 @@ except ImportError:
         print("loopfs: fusepy is not installed (Debian: python3-fusepy)", file=sys.stderr)
         sys.exit(77)
 
+# libfuse's own "was this call interrupted", from the library fusepy loaded.
+fuse_interrupted = getattr(getattr(sys.modules.get(FUSE.__module__), "_libfuse", None), "fuse_interrupted", None)
+
 UTIME_NOW, UTIME_OMIT = (1 << 30) - 1, (1 << 30) - 2
 AT_FDCWD, AT_SYMLINK_NOFOLLOW = -100, 0x100
 libc = ctypes.CDLL(None, use_errno=True)
@@ -95,6 +98,10 @@ class LoopFS(Operations):
         with open(self.hold_rules + ".held", "a", encoding="utf-8", errors="surrogateescape") as held:
             held.write(f"{op} {path}\n")
         while self.matching_rule(op, path) == rule:
+            # A caller that is killed (a program ending) interrupts its call,
+            # as a network share lets it: answered EINTR, the process can go.
+            if fuse_interrupted is not None and fuse_interrupted():
+                raise FuseOSError(errno.EINTR)
             time.sleep(0.02)
 
     def init(self, path):

@@ -35,6 +35,12 @@ TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
     connect(&session_, &BrowsingSession::ListingCleared, this, &TFileListBox::ShowState);
     connect(&session_, &BrowsingSession::FilesRead, this, [this] {
         ShowState();
+        // Keys go on working in a list that was read while it had the focus:
+        // Enter needs a current row.
+        if (hasFocus() && !currentIndex().isValid() && model_->rowCount() > 0) {
+            selectionModel()->setCurrentIndex(model_->index(0, FileListModel::NameColumn),
+                                              QItemSelectionModel::NoUpdate);
+        }
         emit ListCompleted();
     });
     connect(&session_, &BrowsingSession::SelectionWanted, this, &TFileListBox::SelectRows);

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# End-to-end on a share whose folder reads can be held, as when a share
+# stops answering. The real program under Xvfb, driven with xdotool; what it
+# shows is checked by what 変更 then changes on the storage.
+#
+# 1. A mask typed (or F5 pressed) while the folder "slow" is still being read:
+#    once the read is let go the list shows "slow", so Ctrl+A and 変更 change
+#    exactly the files of "slow" and none of the folder left before.
+# 2. The folder "held" never answers, and is asked for twice: the folder
+#    "other" still lists (and its files change), and Ctrl+Q ends the program
+#    within 3 s, the reads of "held" still hanging.
+# Exits 77 where FUSE cannot mount or a tool is missing.
+#   usage: run-browse-hold-e2e.sh PROGRAM
+set -euo pipefail
+
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+support=$(realpath "$here/../support")
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+export TZ=Asia/Tokyo LANG=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/source" "$work/scratch"
+old="2001-02-03 04:05:06"
+for ((i = 1; i <= 50; i++)); do
+    printf -v name 'a%02d.txt' "$i"
+    printf 'x\n' >"$work/source/$name"
+done
+mkdir "$work/source/slow" "$work/source/held" "$work/source/other"
+for name in slow/a01.txt slow/s01.txt slow/s02.txt slow/s03.doc held/h01.txt other/o01.txt other/o02.txt; do
+    printf 'x\n' >"$work/source/$name"
+done
+find "$work/source" -type f -exec touch -d "$old" {} +
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+source "$SUPPORT/slow-share-session.sh"
+export MOUNT=$LOOPFS_MOUNT
+storage=$LOOPFS_SOURCE
+rules=$LOOPFS_HOLD_RULES
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck disable=SC2317  # runs as the EXIT trap
+finish() { : >"$rules"; stop_program; }
+trap finish EXIT
+
+old=$(date -d "$OLD" +%s)
+new=$(date -d "2024-05-06 12:34:56" +%s)
+
+# held_count OP PATH: how many calls have been held so far.
+held_count() { grep -cx "$1 $2" "$rules.held" 2>/dev/null || true; }
+wait_held() {
+    local count=$3
+    for _ in $(seq 250); do
+        (($(held_count "$1" "$2") >= count)) && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+# From the file list: select every file and press Enter (変更), again until
+# the list has its files and the date dialog opens; then type the date.
+change_listed_files() {
+    local dialog=
+    for _ in $(seq 40); do
+        xdotool windowfocus --sync "$MAIN_WINDOW"
+        xdotool key ctrl+a Return
+        if dialog=$(timeout 1 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) && [[ -n "$dialog" ]]; then
+            break
+        fi
+        dialog=
+    done
+    if [[ -z "$dialog" ]]; then
+        fail "the list never showed files to change"
+        [[ -z "${SHOTS:-}" ]] || xwd -root -silent >"$SHOTS/no-files-$(date +%s%N).xwd"
+        return 1
+    fi
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    type_date 2024 05 06 12 34 56
+    xdotool key Return
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 || break
+        sleep 0.05
+    done
+}
+
+# changed_files DIR: the files of DIR (in the storage) with the new date.
+changed_files() {
+    (cd "$storage/$1" && for f in *; do if [[ -f "$f" && "$(stat -c %Y "$f")" == "$new" ]]; then echo "$f"; fi; done) | tr '\n' ' '
+}
+
+reset_dates() { find "$storage" -type f -exec touch -d "$OLD" {} +; }
+
+# --- 1. A mask or F5 while "slow" is being read -----------------------------
+for action in mask F5; do
+    reset_dates
+    echo "opendir /slow" >"$rules"
+    : >"$rules.held"
+    start_program
+    xdotool windowfocus --sync "$MAIN_WINDOW"
+    sleep 0.5
+    # Drive list -> folder tree; open "slow" by typing its name.
+    xdotool key Tab
+    xdotool type --delay 30 slow
+    xdotool key Return
+    wait_held opendir /slow 1 || fail "($action) the read of slow was never held"
+    if [[ "$action" == mask ]]; then
+        xdotool key Tab ctrl+a
+        xdotool type --delay 30 '*.txt'
+        xdotool key Return Tab
+        expected="a01.txt s01.txt s02.txt "
+    else
+        xdotool key F5 Tab Tab
+        expected="a01.txt s01.txt s02.txt s03.doc "
+    fi
+    sleep 0.3
+    : >"$rules"
+    change_listed_files || true
+    got=$(changed_files slow)
+    [[ "$got" == "$expected" ]] || fail "($action) in slow changed: '$got', expected '$expected'"
+    [[ -z "$(changed_files .)" ]] || fail "($action) files of the folder left before changed: $(changed_files .)"
+    if xdotool search --onlyvisible --name '^ｴﾗｰ$' >/dev/null 2>&1; then
+        fail "($action) an error message is showing"
+    fi
+    stop_program
+    echo "$action during a held read: the list ended on slow"
+done
+
+# --- 2. A folder that never answers ---------------------------------------
+reset_dates
+echo "opendir /held" >"$rules"
+: >"$rules.held"
+start_program
+xdotool windowfocus --sync "$MAIN_WINDOW"
+sleep 0.5
+xdotool key Tab
+xdotool type --delay 30 held
+xdotool key Return
+wait_held opendir /held 1 || fail "the read of held was never held"
+# Asked for again: a second read stuck beside the first.
+xdotool key Return
+wait_held opendir /held 2 || fail "the second read of held never started"
+# Typed names search the tree; within the search's interval they would add up.
+sleep 0.6
+xdotool type --delay 30 other
+xdotool key Return Tab Tab
+change_listed_files || true
+got=$(changed_files other)
+[[ "$got" == "o01.txt o02.txt " ]] || fail "with held hanging, other's files changed: '$got'"
+xdotool windowfocus --sync "$MAIN_WINDOW"
+started=$(date +%s%N)
+xdotool key ctrl+q
+ended=
+for _ in $(seq 150); do
+    # Ended: gone, or a zombie nobody has waited for yet.
+    if [[ "$(ps -o stat= -p "$APP_PID" 2>/dev/null)" != [^Z]* ]]; then
+        ended=$((($(date +%s%N) - started) / 1000000))
+        break
+    fi
+    sleep 0.02
+done
+if [[ -z "$ended" ]]; then
+    fail "Ctrl+Q did not end the program within 3 s while held hangs"
+else
+    status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    ((status == 0)) || fail "the program ended with status $status"
+    echo "Ctrl+Q ended the program in ${ended} ms with two reads of held hanging"
+fi
+(($(held_count opendir /held) >= 2)) || fail "held was not asked for twice"
+
+if ((failures == 0)); then
+    echo "3 passed, 0 failed"
+fi
+exit $((failures > 0))
+DRIVE
+chmod +x "$work/drive.sh"
+
+SUPPORT=$support PROGRAM=$program OLD=$old SHOTS=${SHOTS:-} \
+    "$support/with-loopfs.sh" --hold "$work/source" "$work/mount" -- \
+    "$support/with-xvfb.sh" "$work/drive.sh"
