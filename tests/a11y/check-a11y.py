@@ -127,8 +127,16 @@ def check_main_window(app):
         check((pyatspi.STATE_EXPANDED in row_states) == on_path,
               f"tree row {row.name!r}: open {pyatspi.STATE_EXPANDED in row_states}, expected {on_path}")
 
+    # Each row is read as its name and its date (run-a11y.sh dates every
+    # file so); dates come in as the rows are shown.
+    date = " 2001/02/03 04:05:06"
+    expected = ["a.txt" + date, LONG_NAME + date, "b.doc" + date]
+    try:
+        wait_for(lambda: [item.name for item in files] == expected, "the file list's dates", seconds=10.0)
+    except SystemExit:
+        pass
     names = [item.name for item in files]
-    check(names == ["a.txt", LONG_NAME, "b.doc"], f"file list reads {names}")
+    check(names == expected, f"file list reads {names}")
 
 
 def check_date_dialog(app, main_window_id):

@@ -28,6 +28,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/files/sub_a" "$work/files/日本語" "$work/files/.hidden"
 long=$(printf 'a%.0s' $(seq 90))MIDDLE$(printf 'z%.0s' $(seq 100)).txt
 touch "$work/files/a.txt" "$work/files/b.doc" "$work/files/$long" "$work/files/.hidden.txt"
+TZ=Asia/Tokyo touch -d "2001-02-03 04:05:06" "$work/files/a.txt" "$work/files/b.doc" "$work/files/$long"
 
 TZ=Asia/Tokyo LANG=C.UTF-8 \
     "$here/../support/with-xvfb.sh" dbus-run-session -- "$python" "$here/check-a11y.py" "$program" "$work"

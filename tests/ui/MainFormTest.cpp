@@ -684,7 +684,6 @@ private slots:
         const QModelIndex alpha = model->index(0, 0);
         QCOMPARE(alpha.data().toString(), QStringLiteral("alpha.txt"));
         QTRY_COMPARE(alpha.data(BrowserItems::LastWriteTextRole).toString(), kKnownTimeText);
-        QCOMPARE(model->index(0, FileListModel::LastWriteColumn).data().toString(), kKnownTimeText);
         QCOMPARE(alpha.data(Qt::AccessibleTextRole).toString(), "alpha.txt " + kKnownTimeText);
         QTextDocument tip;
         tip.setHtml(alpha.data(Qt::ToolTipRole).toString());

@@ -28,13 +28,14 @@ QString LocalTimeText(std::int64_t seconds)
 }  // namespace
 
 FileListModel::FileListModel(BrowsingSession& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session), names_(session.SharedFiles())
+    : QAbstractListModel(parent), session_(session), names_(session.SharedFiles())
 {
     connect(&session_, &BrowsingSession::ListingCleared, this, &FileListModel::TakeListing);
     connect(&session_, &BrowsingSession::FilesRead, this, &FileListModel::TakeListing);
     connect(&session_, &BrowsingSession::TimesChanged, this, [this](int first, int last) {
         if (last < rowCount()) {
-            emit dataChanged(index(first, NameColumn), index(last, LastWriteColumn));
+            emit dataChanged(index(first, NameColumn), index(last, NameColumn),
+                             {Qt::DisplayRole, BrowserItems::LastWriteTextRole, Qt::AccessibleTextRole, Qt::ToolTipRole});
         }
     });
 }
@@ -49,11 +50,6 @@ void FileListModel::TakeListing()
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(names_->Size());
-}
-
-int FileListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QString FileListModel::LastWriteText(int row) const
@@ -73,9 +69,6 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     }
     const int row = index.row();
     const std::string_view name = (*names_)[static_cast<std::size_t>(row)];
-    if (index.column() == LastWriteColumn) {
-        return role == Qt::DisplayRole || role == BrowserItems::LastWriteTextRole ? LastWriteText(row) : QVariant();
-    }
     switch (role) {
     case Qt::DisplayRole:
         // The whole name, also when the row shows it shortened in the middle.
@@ -103,12 +96,5 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    switch (section) {
-    case NameColumn:
-        return QStringLiteral("名前");
-    case LastWriteColumn:
-        return QStringLiteral("更新日時");
-    default:
-        return {};
-    }
+    return section == NameColumn ? QStringLiteral("ファイル") : QVariant();
 }

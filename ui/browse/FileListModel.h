@@ -3,7 +3,7 @@
 #include "core/NameList.h"
 #include "ui/browse/BrowserItems.h"
 
-#include <QAbstractTableModel>
+#include <QAbstractListModel>
 
 #include <memory>
 
@@ -13,10 +13,12 @@ class BrowsingSession;
 // with the session, and their last-write times, read only for the rows asked
 // for. Display texts are made only when a row is painted, so a huge folder
 // costs its bytes and an offset a name.
-class FileListModel : public QAbstractTableModel {
+class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Column : int { NameColumn, LastWriteColumn, ColumnCount };
+    // One column, the file: its date is part of the row (LastWriteTextRole),
+    // so that a screen reader reads each row as one item, name and date.
+    enum Column : int { NameColumn = 0 };
     static constexpr int kItemHeight = BrowserItems::kRowHeight;
 
     explicit FileListModel(BrowsingSession& session, QObject* parent = nullptr);
@@ -24,7 +26,6 @@ public:
     const NameList& Names() const { return *names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
