@@ -671,7 +671,7 @@ private slots:
         // The date in full, its right edge at the row's.
         QCOMPARE(pieces[1].text, kKnownTimeText);
         const qreal dateRight = pieces[1].position.x() + list->fontMetrics().horizontalAdvance(kKnownTimeText);
-        QVERIFY2(dateRight <= row.right() + 2 && dateRight >= row.right() - 12,
+        QVERIFY2(dateRight <= row.right() + 2 && dateRight >= row.right() - 16,
                  qPrintable(QStringLiteral("%1 in %2..%3").arg(dateRight).arg(row.left()).arg(row.right())));
     }
 

@@ -2,12 +2,14 @@
 
 #include "ui/browse/BrowserItems.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 
 namespace {
 
 constexpr int kGap = 8;
+constexpr int kRightMargin = 4;
 
 }  // namespace
 
@@ -28,9 +30,16 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     // Background, selection and focus as the style draws them, the texts ours.
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    // Inset as the style insets an item's own text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, 0, 0);
+    // At the right edge of what is in sight, should a row be laid out wider.
+    int right = text.right() - std::max(kRightMargin, margin);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        right = std::min(right, view->viewport()->width() - 1 - kRightMargin);
+    }
     const int dateWidth = DateWidth(item.fontMetrics);
-    const QRect dateRect(text.right() - dateWidth + 1, text.top(), dateWidth, text.height());
+    const QRect dateRect(right - dateWidth + 1, text.top(), dateWidth, text.height());
     const QRect nameRect(text.left(), text.top(), std::max(0, dateRect.left() - kGap - text.left()), text.height());
 
     const bool selected = (item.state & QStyle::State_Selected) != 0;
