@@ -1,5 +1,6 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/SlowPlatform.h"
 #include "tests/ui/FocusChain.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PaintedText.h"
@@ -83,7 +84,9 @@ class MainFormTest : public QObject {
 
 private:
     RecordingNotifier notifier;
-    PosixPlatform platform;
+    PosixPlatform posix;
+    // The real files, with a hold a test can put on opens for writing.
+    SlowPlatform platform{posix, std::chrono::milliseconds(0)};
     QTemporaryDir* temp = nullptr;
     std::string dir;
     char oldCwd[PATH_MAX] = {};
@@ -173,6 +176,8 @@ private slots:
 
     void cleanup()
     {
+        platform.Release();
+        QTRY_VERIFY(!MainForm->IsRunning());
         delete MainForm;
         MainForm = nullptr;
         DateSetForm = nullptr;
@@ -815,6 +820,28 @@ private slots:
         QCOMPARE(got, selected);
         QCOMPARE(MainForm->DirectoryListBox1->Directory(), expectedFolder);
         delete data;
+    }
+
+    void aDropDuringARunIsRefusedLikeASecondChange()
+    {
+        platform.Hold();
+        Select({"alpha.txt"});
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ModalDriver driver([](QWidget* modal) {
+            auto* form = qobject_cast<TDateSetForm*>(modal);
+            QVERIFY(form != nullptr);
+            QTest::keyClick(form->EditY, Qt::Key_Return);
+        });
+        MainForm->ChangeBitBtnClick();
+        QVERIFY(driver.Reached());
+        QTRY_VERIFY(MainForm->IsRunning());
+        MainForm->OpenDroppedUrls({QUrl::fromLocalFile(QString::fromStdString(PathOf("sub/inner.txt")))});
+        QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
+        QVERIFY(!MainForm->DirectoryListBox1->IsReading());
+        QCOMPARE(MainForm->Directory(), dir);
+        platform.Release();
+        QVERIFY(finished.wait());
+        QCOMPARE(MainForm->Directory(), dir);
     }
 
     void closeButtonEndsTheWindowFromKeyboardToo()
