@@ -22,12 +22,12 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLocale>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -274,12 +274,11 @@ void TMainForm::UndoLastChange()
     // and what it gave back is worked out on the run's thread too.
     auto restored = std::make_shared<ChangeRecord>();
     restored_ = restored;
-    StartRun(RunKind::Restore,
-             [record = std::move(lastChange_), restored](Platform& platform, RunObserver& observer) {
-                 RunResult result = RestoreChange(record, platform, observer);
-                 *restored = RestoredPart(record, result);
-                 return result;
-             });
+    StartRun(RunKind::Restore, [record = std::move(lastChange_), restored](Platform& platform, RunObserver& observer) {
+        RunResult result = RestoreChange(record, platform, observer);
+        *restored = RestoredPart(record, result);
+        return result;
+    });
     lastChange_ = ChangeRecord();
 }
 
@@ -360,16 +359,16 @@ void TMainForm::Edit1KeyDown(int key, Qt::KeyboardModifiers /*shift*/)
     }
 }
 
-void TMainForm::ShowFileTimes(const std::string& directory, const NameList& names,
-                              const std::vector<FileTime>& times)
+void TMainForm::ShowFileTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times)
 {
     session_->ApplyTimes(directory, names, times);
 }
 
 void TMainForm::ShowSelectionCount(int count)
 {
-    StatusLine->SetText(count == 0 ? QString()
-                                   : QStringLiteral("%1 個のファイルを選択").arg(QLocale(QLocale::Japanese).toString(count)));
+    StatusLine->SetText(count == 0
+                            ? QString()
+                            : QStringLiteral("%1 個のファイルを選択").arg(QLocale(QLocale::Japanese).toString(count)));
 }
 
 void TMainForm::ReportLater(const std::string& message)

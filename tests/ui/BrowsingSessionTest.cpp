@@ -1,5 +1,5 @@
-#include "tests/ui/ReadGate.h"
 #include "ui/browse/BrowsingSession.h"
+#include "tests/ui/ReadGate.h"
 #include "ui/browse/ListingTimes.h"
 
 #include <QSignalSpy>
@@ -46,10 +46,7 @@ private:
 
     std::string PathOf(const std::string& name) const { return root + "/" + name; }
 
-    void WaitUntilRead() const
-    {
-        QTRY_VERIFY(!session->IsReading() && session->IsListComplete());
-    }
+    void WaitUntilRead() const { QTRY_VERIFY(!session->IsReading() && session->IsListComplete()); }
 
     void OpenAndWait(const std::string& folder)
     {
@@ -70,8 +67,8 @@ private slots:
         for (const char* folder : {"a", "s", "b", "h"}) {
             QCOMPARE(::mkdir(PathOf(folder).c_str(), 0755), 0);
         }
-        for (const char* name : {"a/a01.txt", "a/a02.txt", "a/a03.doc", "s/s01.txt", "s/s02.doc", "b/b01.txt",
-                                 "h/h01.txt"}) {
+        for (const char* name :
+             {"a/a01.txt", "a/a02.txt", "a/a03.doc", "s/s01.txt", "s/s02.doc", "b/b01.txt", "h/h01.txt"}) {
             MakeFile(PathOf(name));
         }
         gate = std::make_unique<ReadGate>();
@@ -210,8 +207,8 @@ private slots:
         QTest::addColumn<bool>("oneFolderNotice");
         QTest::newRow("files the mask shows") << "*.txt" << QStringList{"a/a02.txt", "a/a01.txt"} << "*.txt"
                                               << QStringList{"a01.txt", "a02.txt"} << false;
-        QTest::newRow("a file the mask hides") << "*.txt" << QStringList{"a/a03.doc", "a/a01.txt"} << "*.*"
-                                               << QStringList{"a01.txt", "a03.doc"} << false;
+        QTest::newRow("a file the mask hides")
+            << "*.txt" << QStringList{"a/a03.doc", "a/a01.txt"} << "*.*" << QStringList{"a01.txt", "a03.doc"} << false;
         QTest::newRow("a folder") << "*.*" << QStringList{"s"} << "*.*" << QStringList{} << false;
         QTest::newRow("several folders") << "*.*" << QStringList{"b/b01.txt", "a/a01.txt", "s/s01.txt"} << "*.*"
                                          << QStringList{"b01.txt"} << true;

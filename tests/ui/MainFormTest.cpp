@@ -18,8 +18,8 @@
 
 #include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -797,8 +797,9 @@ private slots:
         Open(start.isEmpty() ? dir : PathOf(start.toStdString()));
         QList<QUrl> list;
         for (const QString& url : urls) {
-            list << (url.contains(QStringLiteral("://")) ? QUrl(url)
-                                                         : QUrl::fromLocalFile(QString::fromStdString(PathOf(url.toStdString()))));
+            list << (url.contains(QStringLiteral("://"))
+                         ? QUrl(url)
+                         : QUrl::fromLocalFile(QString::fromStdString(PathOf(url.toStdString()))));
         }
         auto* data = new QMimeData;
         data->setUrls(list);

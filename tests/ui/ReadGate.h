@@ -23,7 +23,7 @@ public:
     FolderReadFunction Function() const
     {
         return [state = state_](const FolderQuery& query, std::stop_token stop) {
-            const std::string folder = !query.dropped.empty()   ? query.dropped
+            const std::string folder = !query.dropped.empty()     ? query.dropped
                                        : query.candidates.empty() ? std::string()
                                                                   : query.candidates.front();
             {

@@ -15,7 +15,7 @@ namespace {
 QString LocalTimeText(std::int64_t seconds)
 {
     const auto when = static_cast<std::time_t>(seconds);
-    std::tm local {};
+    std::tm local{};
     if (::localtime_r(&when, &local) == nullptr) {
         return {};
     }
@@ -34,8 +34,9 @@ FileListModel::FileListModel(BrowsingSession& session, QObject* parent)
     connect(&session_, &BrowsingSession::FilesRead, this, &FileListModel::TakeListing);
     connect(&session_, &BrowsingSession::TimesChanged, this, [this](int first, int last) {
         if (last < rowCount()) {
-            emit dataChanged(index(first, NameColumn), index(last, NameColumn),
-                             {Qt::DisplayRole, BrowserItems::LastWriteTextRole, Qt::AccessibleTextRole, Qt::ToolTipRole});
+            emit dataChanged(
+                index(first, NameColumn), index(last, NameColumn),
+                {Qt::DisplayRole, BrowserItems::LastWriteTextRole, Qt::AccessibleTextRole, Qt::ToolTipRole});
         }
     });
 }

@@ -43,9 +43,9 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRect nameRect(text.left(), text.top(), std::max(0, dateRect.left() - kGap - text.left()), text.height());
 
     const bool selected = (item.state & QStyle::State_Selected) != 0;
-    const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0 ? QPalette::Disabled
+    const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
                                        : (item.state & QStyle::State_Active) != 0 ? QPalette::Active
-                                                                                   : QPalette::Inactive;
+                                                                                  : QPalette::Inactive;
     painter->save();
     painter->setFont(item.font);
     painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));

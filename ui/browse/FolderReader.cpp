@@ -90,7 +90,6 @@ FolderContents ReadFolder(const FolderQuery& asked, std::stop_token stop)
     return ReadQuery(*effective, std::move(contents), stop);
 }
 
-
 // Where a read's thread leaves its answer: the reader while it lives, nobody
 // after. The lock keeps the reader from going away while an answer is posted.
 struct FolderReader::Mailbox {

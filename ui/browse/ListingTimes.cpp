@@ -72,8 +72,7 @@ struct ListingTimes::Worker {
 };
 
 ListingTimes::ListingTimes(std::string directory, std::shared_ptr<const NameList> names, QObject* parent)
-    : QObject(parent), rows_(names->Size()), blocks_((rows_ + kBlockRows - 1) / kBlockRows),
-      asked_(blocks_.size()),
+    : QObject(parent), rows_(names->Size()), blocks_((rows_ + kBlockRows - 1) / kBlockRows), asked_(blocks_.size()),
       worker_(std::make_shared<Worker>())
 {
     worker_->owner = this;
