@@ -101,6 +101,7 @@ reset_dates() { find "$storage" -type f -exec touch -d "$OLD" {} +; }
 
 # --- 1. A mask or F5 while "slow" is being read -----------------------------
 for action in mask F5; do
+    before=$failures
     reset_dates
     echo "opendir /slow" >"$rules"
     : >"$rules.held"
@@ -131,7 +132,7 @@ for action in mask F5; do
         fail "($action) an error message is showing"
     fi
     stop_program
-    echo "$action during a held read: the list ended on slow"
+    ((failures > before)) || echo "$action during a held read: the list ended on slow"
 done
 
 # --- 2. A folder that never answers ---------------------------------------
