@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -75,6 +76,38 @@ TEST(ReadDirectory, ReportsWhyADirectoryCannotBeRead)
     const std::string file = dir.CreateFile("file");
     EXPECT_EQ(ReadDirectory(dir.Path() + "/missing", DirectoryContent::Both).error, ENOENT);
     EXPECT_EQ(ReadDirectory(file, DirectoryContent::Both).error, ENOTDIR);
+}
+
+TEST(LastWriteTimeAt, ReadsByRawNameRelativeToTheFolderFollowingLinks)
+{
+    TempDir dir;
+    const std::string shiftJis = "\x93\xfa\x95\x74.txt";
+    const std::string path = dir.CreateFile(shiftJis);
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(::symlink(shiftJis.c_str(), (dir.Path() + "/link").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir.Path() + "/dangling").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir.Path() + "/sub").c_str(), 0755), 0);
+    dir.CreateFile("sub/inner");
+
+    const int handle = OpenDirectoryHandle(dir.Path());
+    ASSERT_GE(handle, 0);
+    std::int64_t seconds = 0;
+    EXPECT_TRUE(LastWriteTimeAt(handle, shiftJis, seconds));
+    EXPECT_EQ(seconds, 1234567890);
+    seconds = 0;
+    EXPECT_TRUE(LastWriteTimeAt(handle, "link", seconds));
+    EXPECT_EQ(seconds, 1234567890);
+    EXPECT_FALSE(LastWriteTimeAt(handle, "dangling", seconds));
+    EXPECT_FALSE(LastWriteTimeAt(handle, "gone", seconds));
+    // A name is one entry of the folder, never a path below it.
+    EXPECT_FALSE(LastWriteTimeAt(handle, "sub/inner", seconds));
+    ::close(handle);
+
+    EXPECT_LT(OpenDirectoryHandle(path), 0);
+    EXPECT_TRUE(IsDirectory(dir.Path() + "/sub"));
+    EXPECT_FALSE(IsDirectory(path));
+    EXPECT_FALSE(IsDirectory(dir.Path() + "/gone"));
 }
 
 }  // namespace
