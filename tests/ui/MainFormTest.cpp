@@ -10,9 +10,11 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/widgets/QtJapanese.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -23,6 +25,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -191,6 +194,23 @@ private slots:
         QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("zz\uFFFDnewline"));
         const QString shown = model->index(6, 0).data().toString();
         QVERIFY2(shown.contains(QChar(0xFFFD)), qPrintable(shown));
+    }
+
+    // Qt's own texts, such as a text field's menu, speak Japanese like the rest.
+    void textFieldMenusReadJapanese()
+    {
+        QVERIFY2(InstallQtJapanese(), "Qt's Japanese translations (qt6-translations-l10n) are not installed");
+        for (QLineEdit* field : {MainForm->Edit1, DateSetForm->EditY}) {
+            const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    texts << action->text().section('\t', 0, 0);
+                }
+            }
+            QCOMPARE(texts, (QStringList{"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)",
+                                         "削除", "すべてを選択"}));
+        }
     }
 
     void controlsCarryTheirNamesAndTabOrder()
