@@ -3,6 +3,7 @@
 #include "core/EntryCheck.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
+#include "ui/widgets/DisplayName.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -157,9 +158,10 @@ void TDateSetForm::showEvent(QShowEvent* event)
 
 void TDateSetForm::SetHeaderText(const std::string& text)
 {
-    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // A path on the one line of the header, whatever its names hold.
+    const QString decoded = DisplayName(text);
     Label1->setText(decoded);
-    Label1->setToolTip(PlainToolTip(decoded));
+    Label1->setToolTip(PlainToolTip(ExactName(text)));
     // The label is as wide as its text, and a long path is cut off at the
     // panel's edge; it is as tall as the font's lines, so that underscores
     // and descenders show, within the bevel around it.

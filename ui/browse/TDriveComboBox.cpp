@@ -3,6 +3,7 @@
 #include "platform/MountTable.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -40,6 +41,7 @@ void TDriveComboBox::ReadVolumes()
             name = DisplayName(volume.path.substr(volume.path.rfind('/') + 1));
         }
         addItem(QStringLiteral("%1 (%2)").arg(name, DisplayName(volume.path)));
+        setItemData(count() - 1, PlainToolTip(ExactName(volume.path)), Qt::ToolTipRole);
         paths_.push_back(volume.path);
     }
     if (paths_.empty()) {
@@ -48,7 +50,8 @@ void TDriveComboBox::ReadVolumes()
     }
     const QByteArray home = QFile::encodeName(QDir::homePath());
     if (!home.isEmpty() && home != "/") {
-        addItem(QStringLiteral("ホーム (%1)").arg(QDir::homePath()));
+        addItem(QStringLiteral("ホーム (%1)").arg(DisplayName(home.toStdString())));
+        setItemData(count() - 1, PlainToolTip(ExactName(home.toStdString())), Qt::ToolTipRole);
         paths_.push_back(home.toStdString());
     }
 }
