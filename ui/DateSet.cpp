@@ -4,6 +4,7 @@
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -14,11 +15,9 @@
 #include <utility>
 
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TDateSetForm* DateSetForm = nullptr;
 
@@ -35,6 +34,9 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
     edit->setGeometry(geometry);
     edit->setFont(SystemFont());
     edit->installEventFilter(parent->window());
+    // Digits, half-width: a Japanese input method left on would otherwise
+    // type full-width ones, which the entry check rejects.
+    edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     return edit;
 }
 
@@ -178,9 +180,8 @@ void TDateSetForm::SetFieldText(DateField field, const std::string& text)
 
 int TDateSetForm::ShowModal()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    FrameCentring::Centre(this);
+    setAttribute(Qt::WA_KeyboardFocusChange);
     return exec();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/QtJapanese.h"
 
 #include <QLabel>
@@ -225,6 +226,9 @@ private slots:
             QVERIFY2(MainForm->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
         }
         QCOMPARE(MainForm->ChangeBitBtn->text(), QStringLiteral("変更"));
+        QCOMPARE(MainForm->ChangeBitBtn->toolTip(),
+                 QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter を押しても同じです）。\n"
+                                "Ctrl+Z で直前の変更を取り消します。"));
         QCOMPARE(MainForm->BitBtn1->text(), QStringLiteral("閉じる"));
     }
 
@@ -286,6 +290,60 @@ private slots:
         MainForm->resize(800, 600);
         QCOMPARE(MainForm->FileListBox1->parentWidget()->geometry(), QRect(209, 33, 800 - 209, 600 - 33 - 49));
         QCOMPARE(MainForm->ChangeBitBtn->mapTo(MainForm, QPoint(0, 0)), QPoint(224, 600 - 49 + 8));
+    }
+
+    // The control with the keyboard shows it from the start: the drive list
+    // draws its focus frame before any key has been pressed.
+    void theFocusIsVisibleFromTheStart()
+    {
+        QApplication::setActiveWindow(MainForm);
+        MainForm->DriveComboBox1->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(MainForm->DriveComboBox1->hasFocus());
+        const QImage focused = MainForm->DriveComboBox1->grab().toImage();
+        MainForm->DirectoryListBox1->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(!MainForm->DriveComboBox1->hasFocus());
+        const QImage unfocused = MainForm->DriveComboBox1->grab().toImage();
+        QVERIFY(focused != unfocused);
+    }
+
+    // Centred with its frame, as the desktop centres windows.
+    void aWindowFrameIsCentredWhole()
+    {
+        const QRect screen(0, 0, 1024, 768);
+        // A 472 x 460 client area under a 22-pixel title bar and 1-pixel borders.
+        QCOMPARE(FrameCentring::FrameTopLeft(screen, QSize(474, 483)), QPoint(275, 142));
+        const QRect available = MainForm->screen()->availableGeometry();
+        QCOMPARE(MainForm->frameGeometry().center(), available.center());
+    }
+
+    // The folder opened stays highlighted however it was opened.
+    void anOpenedFolderKeepsItsHighlight_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("double click") << true;
+    }
+
+    void anOpenedFolderKeepsItsHighlight()
+    {
+        QFETCH(bool, doubleClick);
+        TDirectoryListBox* list = MainForm->DirectoryListBox1;
+        list->setFocus();
+        const QModelIndex sub = Subfolder(QStringLiteral("sub"));
+        if (doubleClick) {
+            const QPoint at = list->visualRect(sub).center();
+            // A double click: press and release, then press, double click, release.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            list->setCurrentIndex(sub);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_COMPARE(MainForm->Directory(), PathOf("sub"));
+        WaitUntilRead();
+        const QModelIndex current = list->Model()->CurrentFolder();
+        QCOMPARE(list->currentIndex(), current);
+        QVERIFY(list->selectionModel()->isSelected(current));
     }
 
     void directoryListOpensEntriesWithEnterAndShowsHiddenOnCtrlH()
