@@ -82,6 +82,6 @@ chmod +x "$work/measure.sh"
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
 echo "| What | Ours | Reference (same run) | Ratio | Target | Met |"
 echo "|---|---|---|---|---|---|"
-SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/bench/bench_wm_ping_probe \
+SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/tools/wm-ping-probe \
     SCRATCH=$work/scratch MOUNT=$work/files COUNT=$count COUNT_TEXT=$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$count") \
     with_x "$work/measure.sh"

@@ -108,7 +108,7 @@ MEASURE
 chmod +x "$work/measure.sh"
 
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
-SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/bench/bench_wm_ping_probe \
+SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/tools/wm-ping-probe \
     SCRATCH=$work/scratch ROUNDS=$rounds \
     tests/support/with-loopfs.sh --delay-ms 5 "$work/source" "$work/mount" -- \
     tests/support/with-xvfb.sh "$work/measure.sh"

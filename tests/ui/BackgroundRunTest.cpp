@@ -125,6 +125,21 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
     }
 
+    // Waits until the progress window has been refreshed count more times:
+    // what it shows must outlast its refreshes.
+    static void WaitForProgressRefreshes(int count)
+    {
+        QTimer* refresh = nullptr;
+        for (QTimer* timer : MainForm->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!timer->isSingleShot() && timer->isActive()) {
+                refresh = timer;
+            }
+        }
+        QVERIFY2(refresh != nullptr, "no progress refresh is running");
+        QSignalSpy ticks(refresh, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= count);
+    }
+
     void PressUndo()
     {
         Activate();
@@ -216,7 +231,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         // Several refreshes of the progress pass while the first file is held.
-        QTest::qWait(350);
+        WaitForProgressRefreshes(3);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
         QVERIFY(!MainForm->ProgressForm->StopBitBtn->isEnabled());
 
@@ -237,7 +252,7 @@ private slots:
         MainForm->close();
         QVERIFY(!MainForm->ProgressForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
-        QTest::qWait(250);
+        WaitForProgressRefreshes(2);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
 
         slow.Release();
