@@ -8,7 +8,6 @@
 #include "core/UserNotifier.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/ListBrowser.h"
-#include "tests/support/LocalEpoch.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
@@ -123,7 +122,8 @@ std::map<std::string, EntryState> Snapshot(const std::string& directory)
 }
 
 const time_t kOld = 1000000000;
-const time_t kConfirmed = LocalEpoch({2024, 5, 6, 12, 34, 56, 0});  // the odd 57 drops to 56
+// 2024-05-06 12:34:56 in Tokyo (the odd 57 drops to 56), the tests' time zone.
+const time_t kConfirmed = 1714966496;
 
 class FaultMatrix : public ::testing::Test {
 protected:
