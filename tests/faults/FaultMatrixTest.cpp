@@ -7,6 +7,7 @@
 #include "core/FileMask.h"
 #include "core/UserNotifier.h"
 #include "platform/PosixPlatform.h"
+#include "tests/support/FakeDateDialog.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TempDir.h"
@@ -30,26 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Confirms a fixed entry; whileOpen runs as if the user took a while.
-class ScriptedDialog final : public DateDialog {
-public:
-    std::string confirmed = "2024/05/06 12:34:57";
-    std::function<void()> whileOpen;
-    bool shown = false;
-
-    void SetHeaderText(const std::string&) override {}
-    void SetFieldText(DateField, const std::string&) override {}
-    int ShowModal() override
-    {
-        shown = true;
-        if (whileOpen) {
-            whileOpen();
-        }
-        return kModalResultOk;
-    }
-    std::string DateTimeText() const override { return confirmed; }
-};
 
 struct EntryState {
     std::string content;
@@ -130,7 +111,7 @@ protected:
     TempDir temp;
     PosixPlatform platform;
     ListBrowser browser;
-    ScriptedDialog dialog;
+    FakeDateDialog dialog;
     RecordingNotifier notifier;
 
     FaultMatrix() { browser.directory = temp.Path(); }
