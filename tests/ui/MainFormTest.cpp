@@ -1,6 +1,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/FocusChain.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PaintedText.h"
 #include "ui/DateSet.h"
@@ -73,17 +74,12 @@ std::vector<std::string> Listed(const TFileListBox* list)
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
 private:
     RecordingNotifier notifier;
     PosixPlatform platform;
-    QTemporaryDir* temp = nullptr;
-    std::string dir;
-    char oldCwd[PATH_MAX] = {};
-
-    std::string PathOf(const std::string& name) const { return dir + "/" + name; }
 
     void TypeMask(const QString& mask)
     {
@@ -93,12 +89,6 @@ private:
         MainForm->Edit1->insert(mask);
         QTest::keyClick(MainForm->Edit1, Qt::Key_Return);
         WaitUntilRead();
-    }
-
-    // Folders are read in the background: waits until both lists have their entries.
-    static void WaitUntilRead()
-    {
-        QTRY_VERIFY(!MainForm->DirectoryListBox1->IsReading() && MainForm->FileListBox1->IsListComplete());
     }
 
     static void Open(const std::string& directory)
@@ -138,11 +128,7 @@ private slots:
     void init()
     {
         notifier.events.clear();
-        temp = new QTemporaryDir;
-        QVERIFY(temp->isValid());
-        char resolved[PATH_MAX];
-        QVERIFY(::realpath(QFile::encodeName(temp->path()).constData(), resolved) != nullptr);
-        dir = resolved;
+        MakeFolder();
         for (const char* name : {"alpha.txt", "Beta.doc", "gamma.TXT", "readme", ".hidden.txt"}) {
             MakeFile(PathOf(name));
         }
@@ -155,27 +141,14 @@ private slots:
         QCOMPARE(::symlink("alpha.txt", PathOf("link.txt").c_str()), 0);
         QCOMPARE(::symlink("missing", PathOf("dangling.txt").c_str()), 0);
         QCOMPARE(::symlink("sub", PathOf("sublink").c_str()), 0);
-
-        QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
-        QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
-        DateSetForm = new TDateSetForm(notifier, platform, MainForm);
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
-        WaitUntilRead();
+        OpenWindows(notifier, platform);
     }
 
     void cleanup()
     {
-        delete MainForm;
-        MainForm = nullptr;
-        DateSetForm = nullptr;
-        QCOMPARE(::chdir(oldCwd), 0);
         // QTemporaryDir removes files by decoded names: this one only by its bytes.
         ::unlink(PathOf(kShiftJisName).c_str());
-        delete temp;
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        CloseWindows();
     }
 
     void startsInTheCurrentDirectoryWithEveryPlainFile()
