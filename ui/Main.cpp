@@ -14,6 +14,7 @@
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
 #include "ui/widgets/TPanel.h"
+#include "ui/widgets/TStatusLine.h"
 #include "ui/widgets/UiFonts.h"
 
 #include <QAccessible>
@@ -105,6 +106,7 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
     Panel4 = new TPanel(QStringLiteral("Panel4"), TPanel::Bevel::Raised, this);
     ChangeBitBtn = new TBitBtn("ChangeBitBtn", "変更", ":/glyphs/change.svg", 16, {224, 8, 97, 33}, Panel4);
     BitBtn1 = new TBitBtn("BitBtn1", "閉じる", ":/glyphs/close.svg", 16, {352, 8, 89, 33}, Panel4);
+    StatusLine = new TStatusLine({12, 8, 204, 33}, Panel4);
     ChangeBitBtn->setToolTip(
         QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter を押しても同じです）。\n"
                        "Ctrl+Z で直前の変更を取り消します。"));

@@ -18,6 +18,7 @@ class TDriveComboBox;
 class TFileListBox;
 class TPanel;
 class TProgressForm;
+class TStatusLine;
 class UserNotifier;
 
 // The main window: a drive selector, a directory tree and a file list
@@ -45,6 +46,8 @@ public:
     TPanel* Panel4;
     QPushButton* ChangeBitBtn;
     QPushButton* BitBtn1;
+    // Short feedback left of 変更: the selection, how the last action ended.
+    TStatusLine* StatusLine;
 
     // Shows how far a long run has got; hidden while none is going.
     TProgressForm* ProgressForm;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A pass-through FUSE view of SOURCE at MOUNT, for tests (runs in the foreground).
 
-  loopfs.py [--delay-ms N] [--drop-mtime-only] SOURCE MOUNT
+  loopfs.py [--delay-ms N] [--drop-mtime-only] [--hold-rules FILE] SOURCE MOUNT
 
 --delay-ms N        every call waits N ms first, like a slow network share.
 --drop-mtime-only   a time set that leaves one of the two times alone
@@ -9,6 +9,16 @@
                     answers success and changes nothing, as every libfuse2
                     high-level file system does that does not declare
                     flag_utime_omit_ok. Without it such sets are honoured.
+--hold-rules FILE   a call whose operation and path match a line "OP PATTERN"
+                    of FILE (fusepy's operation names: opendir, readdir,
+                    getattr, open, utimens, release, ...; PATTERN an fnmatch
+                    pattern of the path inside the mount, such as /S or
+                    /S/a*.txt) waits until that line is gone from FILE, like a
+                    share that stops answering; a line never removed holds
+                    forever. Each hold, as it starts, is appended to
+                    FILE.held as "OP PATH", so a test can wait until its call
+                    is held. Calls run on several threads: one held call
+                    holds nothing else.
 
 No lock operations are declared, so flock() is handled by the kernel locally.
 Exits 77 when nothing could be mounted (no fusepy, no /dev/fuse, not allowed).
@@ -16,6 +26,7 @@ Exits 77 when nothing could be mounted (no fusepy, no /dev/fuse, not allowed).
 import argparse
 import ctypes
 import errno
+import fnmatch
 import os
 import signal
 import stat
@@ -50,18 +61,41 @@ def timespec_of(nanoseconds):
 class LoopFS(Operations):
     use_ns = True
 
-    def __init__(self, source, delay_ms, honour_omit):
+    def __init__(self, source, delay_ms, honour_omit, hold_rules=None):
         self.source = os.path.realpath(source)
         self.delay = delay_ms / 1000.0
+        self.hold_rules = hold_rules
         self.mounted = False
         if honour_omit:
             # Lets libfuse2 pass a set of only one of the two times on.
             self.flag_utime_omit_ok = 1
 
     def __call__(self, op, path, *args):
+        if self.hold_rules:
+            self.hold(op, path)
         if self.delay:
             time.sleep(self.delay)
         return super().__call__(op, self.source + path, *args)
+
+    def matching_rule(self, op, path):
+        try:
+            with open(self.hold_rules, encoding="utf-8", errors="surrogateescape") as rules:
+                for line in rules:
+                    rule_op, _, pattern = line.rstrip("\n").partition(" ")
+                    if rule_op == op and fnmatch.fnmatchcase(path, pattern):
+                        return line
+        except FileNotFoundError:
+            pass
+        return None
+
+    def hold(self, op, path):
+        rule = self.matching_rule(op, path)
+        if rule is None:
+            return
+        with open(self.hold_rules + ".held", "a", encoding="utf-8", errors="surrogateescape") as held:
+            held.write(f"{op} {path}\n")
+        while self.matching_rule(op, path) == rule:
+            time.sleep(0.02)
 
     def init(self, path):
         self.mounted = True
@@ -132,12 +166,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--delay-ms", type=float, default=0)
     parser.add_argument("--drop-mtime-only", action="store_true")
+    parser.add_argument("--hold-rules")
     parser.add_argument("source")
     parser.add_argument("mount")
     args = parser.parse_args()
     # Never outlive the harness that started us: SIGTERM makes libfuse unmount.
     libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-    fs = LoopFS(args.source, args.delay_ms, not args.drop_mtime_only)
+    fs = LoopFS(args.source, args.delay_ms, not args.drop_mtime_only, args.hold_rules)
     try:
         FUSE(fs, args.mount, foreground=True, fsname="loopfs", subtype="loopfs")
     except RuntimeError as error:

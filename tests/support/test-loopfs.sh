@@ -49,6 +49,20 @@ ms=$("$harness" --delay-ms 5 "$work/source" "$work/mount" -- bash -c '
     echo $((($(date +%s%N) - start) / 1000000))')
 ((ms >= 200)) || fail "40 look-ups with --delay-ms 5 took only $ms ms"
 
+# A held call waits until its rule is gone; other calls go on meanwhile.
+mkdir -p "$work/source/held" "$work/source/free"
+result=$("$harness" --hold "$work/source" "$work/mount" -- bash -c '
+    echo "opendir /held" >"$LOOPFS_HOLD_RULES"
+    ls "$LOOPFS_MOUNT/held" >/dev/null & lister=$!
+    for _ in $(seq 200); do grep -qx "opendir /held" "$LOOPFS_HOLD_RULES.held" 2>/dev/null && break; sleep 0.02; done
+    grep -qx "opendir /held" "$LOOPFS_HOLD_RULES.held" || { echo "never held"; exit 0; }
+    timeout 5 ls "$LOOPFS_MOUNT/free" >/dev/null || { echo "another folder waited"; exit 0; }
+    kill -0 $lister 2>/dev/null || { echo "the held call ended"; exit 0; }
+    : >"$LOOPFS_HOLD_RULES"
+    timeout 5 tail --pid=$lister -f /dev/null || { echo "not released"; exit 0; }
+    echo ok')
+[[ "$result" == "ok" ]] || fail "--hold: $result"
+
 status=0
 "$harness" "$work/source" "$work/mount" -- bash -c 'exit 3' || status=$?
 ((status == 3)) || fail "the command's status 3 came back as $status"

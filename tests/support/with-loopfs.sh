@@ -3,25 +3,29 @@
 # (a pass-through FUSE file system), then unmounts, also when the command
 # fails or this script is interrupted. Exits with the command's status, or 77
 # ("skipped", reason on stderr) when FUSE cannot mount here.
-#   usage: with-loopfs.sh [--delay-ms N] [--drop-mtime-only] SOURCE_DIR MOUNT_DIR -- COMMAND [ARGS...]
-#          with-loopfs.sh [--delay-ms N] [--drop-mtime-only] --temp -- COMMAND [ARGS...]
+#   usage: with-loopfs.sh [--delay-ms N] [--drop-mtime-only] [--hold] SOURCE_DIR MOUNT_DIR -- COMMAND [ARGS...]
+#          with-loopfs.sh [--delay-ms N] [--drop-mtime-only] [--hold] --temp -- COMMAND [ARGS...]
 # --temp mounts an empty temporary folder, removed afterwards. The command sees
 # LOOPFS_SOURCE, LOOPFS_MOUNT, LOOPFS_MODE (honest or drop-mtime-only) and
-# LOOPFS_DELAY_MS in its environment.
+# LOOPFS_DELAY_MS in its environment. --hold gives it LOOPFS_HOLD_RULES, a
+# file of "OP PATTERN" lines that hold matching calls until the line is
+# removed (see loopfs.py; LOOPFS_HOLD_RULES.held lists the holds begun).
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
 usage() {
-    echo "usage: $0 [--delay-ms N] [--drop-mtime-only] (SOURCE_DIR MOUNT_DIR | --temp) -- COMMAND [ARGS...]" >&2
+    echo "usage: $0 [--delay-ms N] [--drop-mtime-only] [--hold] (SOURCE_DIR MOUNT_DIR | --temp) -- COMMAND [ARGS...]" >&2
     exit 2
 }
 options=()
 export LOOPFS_MODE=honest LOOPFS_DELAY_MS=0
 temp=
+hold=
 while (($# > 0)); do
     case "$1" in
     --delay-ms) (($# >= 2)) || usage; options+=("$1" "$2"); LOOPFS_DELAY_MS=$2; shift 2 ;;
     --drop-mtime-only) options+=("$1"); LOOPFS_MODE=drop-mtime-only; shift ;;
+    --hold) hold=yes; shift ;;
     --temp) temp=yes; shift ;;
     *) break ;;
     esac
@@ -51,6 +55,7 @@ if ((EUID != 0)) && ! command -v fusermount >/dev/null; then
 fi
 
 log=
+hold_dir=
 temp_dir=
 fs_pid=
 command_pid=
@@ -79,6 +84,7 @@ cleanup() {
             echo "$0: could not unmount $mount_dir" >&2
     fi
     [[ -z "$log" ]] || rm -f "$log"
+    [[ -z "$hold_dir" ]] || rm -rf "$hold_dir"
     # Never removes through a mount that is still there.
     if [[ -n "$temp_dir" ]] && ! mounted; then
         rm -rf "$temp_dir"
@@ -91,6 +97,12 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 log=$(mktemp)
+if [[ -n "$hold" ]]; then
+    hold_dir=$(mktemp -d)
+    export LOOPFS_HOLD_RULES=$hold_dir/rules
+    : >"$LOOPFS_HOLD_RULES"
+    options+=(--hold-rules "$LOOPFS_HOLD_RULES")
+fi
 if [[ -n "$temp" ]]; then
     temp_dir=$(mktemp -d)
     source_dir=$temp_dir/source
