@@ -292,31 +292,50 @@ private slots:
     // The folder opened stays highlighted however it was opened.
     void anOpenedFolderKeepsItsHighlight_data()
     {
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("Enter") << false;
-        QTest::newRow("double click") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("levelsUp");  // 0 a subfolder, 1 the current folder, 2 its parent
+        for (const int up : {0, 1, 2}) {
+            const QByteArray which = up == 0 ? "subfolder" : up == 1 ? "current folder" : "parent";
+            QTest::newRow("Enter, " + which) << "Enter" << up;
+            QTest::newRow("double click, " + which) << "double click" << up;
+            // A person's button comes up well after a small folder is read.
+            QTest::newRow("double click released after the read, " + which) << "held" << up;
+        }
     }
 
     void anOpenedFolderKeepsItsHighlight()
     {
-        QFETCH(bool, doubleClick);
+        QFETCH(QString, how);
+        QFETCH(int, levelsUp);
         TDirectoryListBox* list = MainForm->DirectoryListBox1;
         list->setFocus();
-        const QModelIndex sub = Subfolder(QStringLiteral("sub"));
-        if (doubleClick) {
-            const QPoint at = list->visualRect(sub).center();
-            // A double click: press and release, then press, double click, release.
+        const std::vector<QModelIndex> open = list->Model()->OpenFolders();
+        const QModelIndex target = levelsUp == 0 ? Subfolder(QStringLiteral("sub")) : open[open.size() - levelsUp];
+        const std::string expected = list->Model()->PathOf(target);
+        const QPoint at = list->visualRect(target).center();
+        if (how == "double click") {
+            // Press and release, then press, double click, release.
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else if (how == "held") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &doubleClick);
         } else {
-            list->setCurrentIndex(sub);
+            list->setCurrentIndex(target);
             QTest::keyClick(list, Qt::Key_Return);
         }
-        QTRY_COMPARE(MainForm->Directory(), PathOf("sub"));
+        QTRY_COMPARE(MainForm->Directory(), expected);
         WaitUntilRead();
+        if (how == "held") {
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
         const QModelIndex current = list->Model()->CurrentFolder();
         QCOMPARE(list->currentIndex(), current);
         QVERIFY(list->selectionModel()->isSelected(current));
+        QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{current});
     }
 
     void directoryListOpensEntriesWithEnterAndShowsHiddenOnCtrlH()
