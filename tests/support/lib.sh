@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests and the benchmark scripts; source it:
 #   source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 #
@@ -51,6 +52,7 @@ on_exit() {
 }
 
 make_work_dir() {
+    # shellcheck disable=SC2034  # for the sourcing script
     work=$(mktemp -d)
     # shellcheck disable=SC2016  # expanded when the script ends
     on_exit 'rm -rf "$work"'
