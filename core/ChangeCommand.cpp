@@ -5,6 +5,7 @@
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
 #include "core/FileBrowser.h"
+#include "core/OneLineName.h"
 #include "core/PackedFileDate.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
@@ -37,7 +38,7 @@ std::optional<DateTime> ReadStartValue(const std::string& directory, const std::
     const ScopedDirectory inDirectory(platform, directory);
     ScopedFile file(platform, platform.OpenForReading(path));
     if (!file.IsOpen()) {
-        notifier.ShowError(kReadOpenFailedPrefix + path + kReadOpenFailedSuffix);
+        notifier.ShowError(kReadOpenFailedPrefix + OneLineName(path) + kReadOpenFailedSuffix);
         return std::nullopt;
     }
     const PackedFileDate date = platform.FileGetDate(file.Handle());
@@ -121,7 +122,8 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
         for (std::size_t i = 0; i < shown; ++i) {
             message += '\n';
-            message += result.changedSince[i];
+            // One line a name: a line break in a name must not forge a line.
+            message += OneLineName(result.changedSince[i]);
         }
         if (shown < result.changedSince.size()) {
             message += "\nほか " + std::to_string(result.changedSince.size() - shown) + " 件";

@@ -5,7 +5,6 @@
 // harness tells which one is mounted; without it every case skips.
 #include "core/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
-#include "tests/support/LocalEpoch.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +19,8 @@ namespace {
 
 constexpr time_t kOldTime = 1000000000;  // 2001-09-09
 const DateTime kNewDate{2024, 5, 6, 12, 34, 56};
+// kNewDate in Tokyo, the time zone these tests run in.
+const time_t kNewTime = 1714966496;
 
 std::string Environment(const char* name)
 {
@@ -101,7 +102,7 @@ TEST_F(HonestShare, TakesTheDate)
     EXPECT_EQ(platform_.FileGetDate(handle), date);
     platform_.FileClose(handle);
 
-    ExpectTimes("honest.txt", LocalEpoch(kNewDate), kOldTime);
+    ExpectTimes("honest.txt", kNewTime, kOldTime);
 }
 
 TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
@@ -123,7 +124,7 @@ TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
 {
     const std::string path = MakeOldFile("same.txt");
     const PackedFileDate date = DateTimeToFileDate(kNewDate);
-    const timespec times[2] = {{kOldTime, 0}, {LocalEpoch(kNewDate), 0}};
+    const timespec times[2] = {{kOldTime, 0}, {kNewTime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (source_ + "/same.txt").c_str(), times, 0), 0);
 
     const FileHandle handle = platform_.OpenForReadingAndWriting(path);
@@ -131,7 +132,7 @@ TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
     EXPECT_EQ(platform_.FileSetDate(handle, date), 0) << "the file holds exactly the time asked for";
     platform_.FileClose(handle);
 
-    ExpectTimes("same.txt", LocalEpoch(kNewDate), kOldTime);
+    ExpectTimes("same.txt", kNewTime, kOldTime);
 }
 
 // A restore to a time in the same second as the file's own: only the

@@ -82,8 +82,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         return date.isEmpty() ? DisplayName(name) : DisplayName(name) + QStringLiteral(" ") + date;
     }
     case Qt::ToolTipRole: {
+        // The exact name on its line, the date on the next.
         const QString date = LastWriteText(row);
-        return PlainToolTip(date.isEmpty() ? DisplayName(name) : DisplayName(name) + QStringLiteral("\n") + date);
+        return PlainToolTip(date.isEmpty() ? ExactName(name) : ExactName(name) + QStringLiteral("\n") + date);
     }
     case Qt::SizeHintRole:
         return QSize(0, kItemHeight);
