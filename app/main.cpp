@@ -6,6 +6,8 @@
 
 #include <QIcon>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     MessageBoxNotifier notifier;
@@ -16,11 +18,15 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(FDC_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" FDC_APP_ID ".svg")));
 
-    PosixPlatform platform;
+    // Shared with the runs: one left stuck in a call that never returns
+    // keeps the platform alive until the process ends, and nothing here ever
+    // waits for it.
+    const auto platform = std::make_shared<PosixPlatform>();
     // The main window first, then the dialog over it; the dialog, declared
-    // last, goes first, and the platform outlives both.
+    // last, goes first.
     TMainForm mainForm(notifier, platform);
-    TDateSetForm dateSetForm(notifier, platform, &mainForm);
+    TDateSetForm dateSetForm(notifier, *platform, &mainForm);
+    mainForm.SetDateDialog(&dateSetForm);
     MainForm = &mainForm;
     DateSetForm = &dateSetForm;
     mainForm.show();

@@ -232,6 +232,7 @@ public:
         std::fprintf(stderr, "unexpected message: %s\n", message.c_str());
         std::exit(1);
     }
+    void ShowInformation(const std::string& message, const std::vector<std::string>&) override { ShowError(message); }
 };
 
 struct Row {

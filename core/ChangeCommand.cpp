@@ -11,6 +11,8 @@
 #include "core/UserNotifier.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,27 +28,6 @@ std::string WithTrailingSeparator(std::string directory)
         directory.push_back('/');
     }
     return directory;
-}
-
-// The start value from the single selected file; nothing after reporting a failure.
-std::optional<DateTime> ReadStartValue(const std::string& directory, const std::string& path, Platform& platform,
-                                       UserNotifier& notifier)
-{
-    // Opened relative to its directory, as the run will, so that a path
-    // longer than the system takes whole still works.
-    const ScopedDirectory inDirectory(platform, directory);
-    ScopedFile file(platform, platform.OpenForReading(path));
-    if (!file.IsOpen()) {
-        notifier.ShowError(kReadOpenFailedPrefix + path + kReadOpenFailedSuffix);
-        return std::nullopt;
-    }
-    const PackedFileDate date = platform.FileGetDate(file.Handle());
-    file.Close();
-    if (date == kFileDateError) {
-        notifier.ShowError(kDateReadFailed);
-        return std::nullopt;
-    }
-    return FileDateToDateTime(date);
 }
 
 void FillFields(DateDialog& dialog, const DateTime& value)
@@ -67,45 +48,79 @@ public:
 
 }  // namespace
 
-std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier)
+std::optional<ChangeRequest> TakeSelection(const FileBrowser& browser)
 {
     const int selectedCount = browser.SelectedCount();
     if (selectedCount == 0) {
         return std::nullopt;
     }
-    ChangePlan plan;
-    plan.directory = WithTrailingSeparator(browser.Directory());
-
-    std::optional<DateTime> startValue;
+    ChangeRequest request;
+    request.directory = WithTrailingSeparator(browser.Directory());
     if (selectedCount == 1) {
-        const std::string path = plan.directory + GetSelectFileName(browser);
-        startValue = ReadStartValue(plan.directory, path, platform, notifier);
-        if (!startValue) {
-            return std::nullopt;
-        }
-        dialog.SetHeaderText(path);
-    } else {
-        dialog.SetHeaderText(kCurrentTimeHeader);
-        startValue = platform.Now();
+        request.names.Add(GetSelectFileName(browser));
+        return request;
     }
-    FillFields(dialog, *startValue);
+    const std::vector<int> selected = browser.SelectedIndices();
+    request.names.Reserve(selected.size(), selected.size() * 16);
+    for (const int index : selected) {
+        request.names.Add(browser.EntryText(index));
+    }
+    return request;
+}
 
+StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
+{
+    const std::string path = request.StartPath();
+    // Opened relative to its directory, as the run will, so that a path
+    // longer than the system takes whole still works.
+    const ScopedDirectory inDirectory(platform, request.directory);
+    ScopedFile file(platform, platform.OpenForReading(path));
+    if (!file.IsOpen()) {
+        return {std::nullopt, kReadOpenFailedPrefix + path + kReadOpenFailedSuffix};
+    }
+    const PackedFileDate date = platform.FileGetDate(file.Handle());
+    file.Close();
+    if (date == kFileDateError) {
+        return {std::nullopt, kDateReadFailed};
+    }
+    return {FileDateToDateTime(date), {}};
+}
+
+std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& start, DateDialog& dialog,
+                                        const DateTime& now)
+{
+    dialog.SetHeaderText(request.StartsFromFile() ? request.StartPath() : std::string(kCurrentTimeHeader));
+    FillFields(dialog, start);
     if (dialog.ShowModal() != kModalResultOk) {
         return std::nullopt;
     }
-
+    ChangePlan plan;
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
-    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), platform.Now().year);
+    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
     plan.date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
-
-    const std::vector<int> selected = browser.SelectedIndices();
-    plan.names.Reserve(selected.size(), selected.size() * 16);
-    for (const int index : selected) {
-        plan.names.Add(browser.EntryText(index));
-    }
+    plan.directory = std::move(request.directory);
+    plan.names = std::move(request.names);
     return plan;
+}
+
+std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
+                                        UserNotifier& notifier)
+{
+    std::optional<ChangeRequest> request = TakeSelection(browser);
+    if (!request) {
+        return std::nullopt;
+    }
+    DateTime start = platform.Now();
+    if (request->StartsFromFile()) {
+        const StartValue read = ReadStartValue(*request, platform);
+        if (!read.value) {
+            notifier.ShowError(read.failure);
+            return std::nullopt;
+        }
+        start = *read.value;
+    }
+    return ConfirmChange(std::move(*request), start, dialog, platform.Now());
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)
@@ -117,16 +132,13 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         notifier.ShowError(result.failure->message);
     }
     if (!result.changedSince.empty()) {
-        std::string message = kChangedSinceHeader;
         const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
-        for (std::size_t i = 0; i < shown; ++i) {
-            message += '\n';
-            message += result.changedSince[i];
-        }
+        std::vector<std::string> names(result.changedSince.begin(),
+                                       result.changedSince.begin() + static_cast<std::ptrdiff_t>(shown));
         if (shown < result.changedSince.size()) {
-            message += "\nほか " + std::to_string(result.changedSince.size() - shown) + " 件";
+            names.push_back("ほか " + std::to_string(result.changedSince.size() - shown) + " 件");
         }
-        notifier.ShowError(message);
+        notifier.ShowInformation(kChangedSinceHeader, names);
     }
 }
 

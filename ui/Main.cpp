@@ -3,11 +3,11 @@
 #include "core/ChangeCommand.h"
 #include "core/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
-#include "ui/DateSet.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
-#include "ui/run/ChangeRunner.h"
+#include "ui/run/ProgressTracker.h"
+#include "ui/run/RunController.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -27,7 +27,7 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <climits>
@@ -40,10 +40,6 @@ namespace {
 constexpr int kTopPanelHeight = 33;
 constexpr int kLeftPanelWidth = 209;
 constexpr int kBottomPanelHeight = 49;
-// A run shorter than this shows nothing extra; the progress then follows at
-// a pace the eye can read.
-constexpr int kProgressDelayMs = 500;
-constexpr int kProgressRefreshMs = 100;
 
 // The process's current directory as bytes; home or the root when it is gone.
 std::string StartDirectory()
@@ -62,8 +58,8 @@ std::string StartDirectory()
 
 }  // namespace
 
-TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
-    : QWidget(parent), notifier_(notifier), platform_(platform)
+TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, QWidget* parent)
+    : QWidget(parent), notifier_(notifier)
 {
     static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
     Q_UNUSED(accessibleRolesSet);
@@ -125,16 +121,15 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::BitBtn1Click);
     }
 
-    ProgressForm = new TProgressForm(this);
-    runner_ = new ChangeRunner(platform_, this);
-    progressDelay_ = new QTimer(this);
-    progressDelay_->setSingleShot(true);
-    progressDelay_->setInterval(kProgressDelayMs);
-    connect(progressDelay_, &QTimer::timeout, this, &TMainForm::ShowProgress);
-    progressRefresh_ = new QTimer(this);
-    progressRefresh_->setInterval(kProgressRefreshMs);
-    connect(progressRefresh_, &QTimer::timeout, this, &TMainForm::RefreshProgress);
-    connect(ProgressForm, &TProgressForm::StopRequested, runner_, &ChangeRunner::Stop);
+    progress_ = new ProgressTracker(this);
+    ProgressForm = progress_->Form();
+    connect(ProgressForm, &TProgressForm::CloseRequested, this, &TMainForm::BitBtn1Click);
+    runs_ = new RunController(notifier_, std::move(platform), *progress_, this);
+    connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::SetText);
+    connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
+    // Queued: the window closes from the event loop, not from inside the
+    // close it once refused.
+    connect(runs_, &RunController::ReadyToClose, this, &QWidget::close, Qt::QueuedConnection);
 
     // Ctrl+Z takes the last change back; in the mask field the field's own
     // undo comes first, as in any text field.
@@ -190,78 +185,29 @@ std::vector<int> TMainForm::SelectedIndices() const
     return FileListBox1->IsListComplete() ? FileListBox1->SelectedIndices() : std::vector<int>();
 }
 
+void TMainForm::SetDateDialog(DateDialog* dialog)
+{
+    runs_->SetDateDialog(dialog);
+}
+
 bool TMainForm::IsRunning() const
 {
-    return runner_->IsRunning();
+    return runs_->IsBusy();
+}
+
+std::size_t TMainForm::UndoableCount() const
+{
+    return runs_->UndoableCount();
 }
 
 void TMainForm::ChangeBitBtnClick()
 {
-    // One run at a time: the platform belongs to the run while it goes.
-    if (IsRunning()) {
-        notifier_.WarningSound();
-        return;
-    }
-    std::optional<ChangePlan> plan = PrepareChange(*this, *DateSetForm, platform_, notifier_);
-    if (!plan) {
-        return;
-    }
-    StartRun(RunKind::Change, [plan = std::move(*plan)](Platform& platform, RunObserver& observer) {
-        return ApplyChange(plan, platform, observer);
-    });
+    runs_->Change(*this);
 }
 
 void TMainForm::UndoLastChange()
 {
-    if (IsRunning() || lastChange_.Empty()) {
-        notifier_.WarningSound();
-        return;
-    }
-    // Handed to the run, not copied: its result gives back what is left.
-    StartRun(RunKind::Restore, [record = std::move(lastChange_)](Platform& platform, RunObserver& observer) {
-        return RestoreChange(record, platform, observer);
-    });
-    lastChange_ = ChangeRecord();
-}
-
-void TMainForm::StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work)
-{
-    ProgressForm->SetAction(kind == RunKind::Change ? QStringLiteral("日付を変更しています")
-                                                    : QStringLiteral("日付を元に戻しています"));
-    runner_->Start(std::move(work), [this](RunResult result) { RunEnded(std::move(result)); });
-    progressDelay_->start();
-}
-
-void TMainForm::ShowProgress()
-{
-    if (!IsRunning()) {
-        return;
-    }
-    RefreshProgress();
-    ProgressForm->move(geometry().center() - QPoint(ProgressForm->width() / 2, ProgressForm->height() / 2));
-    ProgressForm->show();
-    progressRefresh_->start();
-}
-
-void TMainForm::RefreshProgress()
-{
-    const ChangeRunner::Progress progress = runner_->CurrentProgress();
-    ProgressForm->SetProgress(progress.done, progress.total, progress.name);
-}
-
-void TMainForm::RunEnded(RunResult result)
-{
-    progressDelay_->stop();
-    progressRefresh_->stop();
-    ProgressForm->hide();
-    // A change replaces what can be taken back; a restore keeps only what it
-    // has not given back yet, so that Ctrl+Z can try those again.
-    lastChange_ = std::move(result.record);
-    ReportRunResult(result, notifier_);
-    emit RunFinished();
-    if (closeAfterRun_) {
-        close();
-    }
+    runs_->Undo();
 }
 
 void TMainForm::BitBtn1Click()
@@ -316,11 +262,9 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A run going on ends after its file in hand, then the window closes:
-    // never in the middle of a file, and what it did is still reported.
-    if (IsRunning()) {
-        closeAfterRun_ = true;
-        runner_->Stop();
-        ProgressForm->ShowStopping();
+    // never in the middle of a file, and what it did is still reported. A
+    // file that never comes back is given up on within seconds.
+    if (!runs_->CloseWhenIdle()) {
         event->ignore();
         return;
     }

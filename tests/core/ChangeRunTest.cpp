@@ -120,7 +120,8 @@ TEST_F(ChangeRunTest, RestoreLeavesAFileChangedSinceAloneAndNamesIt)
 
     ReportRunResult(restore, notifier);
     EXPECT_EQ(log.back(),
-              "error 次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n/d/B");
+              "information "
+              "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n- /d/B");
 }
 
 TEST_F(ChangeRunTest, RestoreStopsAtTheFirstFailureAndKeepsTheRestForAnotherTry)
@@ -153,7 +154,9 @@ TEST(ReportRunResult, SoundBeforeTheMessageAndALongListCut)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "beep");
     EXPECT_EQ(log[1], "error m");
-    EXPECT_NE(log[2].find("\n/f19\nほか 5 件"), std::string::npos);
+    // A notice, not an error, with the names as a list of their own.
+    EXPECT_EQ(log[2].rfind("information ", 0), 0u);
+    EXPECT_NE(log[2].find("\n- /f19\n- ほか 5 件"), std::string::npos);
 
     log.clear();
     result = {};

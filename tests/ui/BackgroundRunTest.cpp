@@ -90,8 +90,10 @@ private:
     void Start(Platform& platform)
     {
         QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
+        // Shared without owning: the fixture's platforms outlive every run.
+        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform));
         DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+        MainForm->SetDateDialog(DateSetForm);
         MainForm->ProgressForm->installEventFilter(&progressShows);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));

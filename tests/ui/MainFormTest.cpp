@@ -154,8 +154,10 @@ private slots:
 
         QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
         QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
+        // Shared without owning: the fixture's platform outlives every run.
+        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform));
         DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+        MainForm->SetDateDialog(DateSetForm);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
@@ -377,7 +379,7 @@ private slots:
             QTest::keyClick(form->EditY, Qt::Key_Escape);
         });
         MainForm->ChangeBitBtnClick();
-        QVERIFY(driver.Reached());
+        QTRY_VERIFY(driver.Reached());  // once the file's date has been read
         QCOMPARE(seen, (QStringList{"2024", "01", "01", "12", "34", "56"}));
         QCOMPARE(header, QString::fromUtf8((PathOf(kShiftJisName)).c_str()));
         QCOMPARE(MTimeOf(PathOf(kShiftJisName)), time_t(1704108897));  // cancelled: untouched
@@ -570,7 +572,7 @@ private slots:
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Return);
         }
-        QVERIFY(driver.Reached());
+        QTRY_VERIFY(driver.Reached());
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(notifier.events.empty());
         for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
