@@ -16,9 +16,12 @@ public:
 
     // Opens for writing begun so far, for tests that stop a run part-way.
     std::atomic<int> writeOpens{0};
+    // Opens for reading begun, and those that have come back.
+    std::atomic<int> readOpens{0};
+    std::atomic<int> readOpensEnded{0};
 
-    // While held, opens for writing wait: a file in hand that takes as long
-    // as a test likes.
+    // While held, opens wait: a file in hand (or a start value) that takes
+    // as long as a test likes.
     void Hold()
     {
         const std::lock_guard<std::mutex> lock(holdMutex_);
@@ -33,15 +36,19 @@ public:
         released_.notify_all();
     }
 
-    FileHandle OpenForReading(const std::string& path) override { return inner_.OpenForReading(path); }
+    FileHandle OpenForReading(const std::string& path) override
+    {
+        ++readOpens;
+        WhileHeld();
+        const FileHandle handle = inner_.OpenForReading(path);
+        ++readOpensEnded;
+        return handle;
+    }
     FileHandle OpenForReadingAndWriting(const std::string& path) override
     {
         std::this_thread::sleep_for(delay_);
         ++writeOpens;
-        {
-            std::unique_lock<std::mutex> lock(holdMutex_);
-            released_.wait(lock, [this] { return !held_; });
-        }
+        WhileHeld();
         return inner_.OpenForReadingAndWriting(path);
     }
     PackedFileDate FileGetDate(FileHandle handle) override { return inner_.FileGetDate(handle); }
@@ -54,6 +61,12 @@ public:
     void LeaveDirectory() override { inner_.LeaveDirectory(); }
 
 private:
+    void WhileHeld()
+    {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        released_.wait(lock, [this] { return !held_; });
+    }
+
     Platform& inner_;
     std::chrono::milliseconds delay_;
     std::mutex holdMutex_;
