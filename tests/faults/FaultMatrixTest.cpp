@@ -2,6 +2,7 @@
 // file-system surprise we could think of. Each case checks the exact
 // messages, which files changed and to what, and that nothing else changed.
 #include "core/ChangeCommand.h"
+#include "core/ChangeRun.h"
 #include "core/DateDialog.h"
 #include "core/FileBrowser.h"
 #include "core/FileMask.h"
@@ -502,6 +503,72 @@ TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     RunChangeCommand(browser, dialog, platform, notifier);
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
+}
+
+// Runs a change and its restore straight on the run functions.
+class UndoOnRealFiles : public FaultMatrix {
+protected:
+    class Unstopped final : public RunObserver {
+    public:
+        void Advance(std::size_t, std::size_t, std::string_view) override {}
+        bool ShouldStop() override { return false; }
+    } observer;
+
+    ChangePlan PlanFor(const std::vector<std::string>& names)
+    {
+        ChangePlan plan;
+        plan.directory = temp.Path() + "/";
+        for (const auto& name : names) {
+            plan.names.Add(name);
+        }
+        plan.date = 0x58A6645C;  // 2024-05-06 12:34:56
+        return plan;
+    }
+
+    time_t MtimeOf(const std::string& name) const
+    {
+        struct stat status {};
+        ::stat(PathOf(name).c_str(), &status);
+        return status.st_mtim.tv_sec;
+    }
+};
+
+TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
+{
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
+        AddFile(name);
+    }
+    const RunResult change = ApplyChange(PlanFor({"f1", "f2", "f3", "f4", "f5"}), platform, observer);
+    ASSERT_FALSE(change.failure);
+    // f2 gone, a FIFO in f3's place, f4 a folder.
+    ASSERT_EQ(::unlink(PathOf("f2").c_str()), 0);
+    ASSERT_EQ(::unlink(PathOf("f3").c_str()), 0);
+    ASSERT_EQ(::mkfifo(PathOf("f3").c_str(), 0644), 0);
+    ASSERT_EQ(::unlink(PathOf("f4").c_str()), 0);
+    ASSERT_EQ(::mkdir(PathOf("f4").c_str(), 0755), 0);
+
+    const RunResult restore = RestoreChange(change.record, platform, observer);
+    EXPECT_FALSE(restore.failure);
+    EXPECT_EQ(MtimeOf("f1"), kOld);
+    EXPECT_EQ(MtimeOf("f5"), kOld);
+    EXPECT_TRUE(restore.changedSince.empty());
+    ASSERT_EQ(restore.record.Size(), 3u);  // kept for a later Ctrl+Z
+    EXPECT_EQ(restore.record.names[0], "f2");
+    EXPECT_EQ(restore.record.names[2], "f4");
+}
+
+TEST_F(UndoOnRealFiles, TwoNamesOfOneFileAreRestoredWithoutAFalseChangedSince)
+{
+    AddFile("file");
+    ASSERT_EQ(::symlink("file", PathOf("symbolic").c_str()), 0);
+    ASSERT_EQ(::link(PathOf("file").c_str(), PathOf("hard").c_str()), 0);
+    const RunResult change = ApplyChange(PlanFor({"file", "symbolic", "hard"}), platform, observer);
+    ASSERT_FALSE(change.failure);
+    ASSERT_EQ(change.done, 3u);
+    const RunResult restore = RestoreChange(change.record, platform, observer);
+    EXPECT_FALSE(restore.failure);
+    EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
+    EXPECT_EQ(MtimeOf("file"), kOld);
 }
 
 }  // namespace
