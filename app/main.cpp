@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     PosixPlatform platform;
     // The main window first, then the dialog over it; the dialog, declared
     // last, goes first, and the platform outlives both.
-    TMainForm mainForm(notifier, platform);
+    TMainForm mainForm(notifier, platform, platform);
     TDateSetForm dateSetForm(notifier, platform, &mainForm);
     MainForm = &mainForm;
     DateSetForm = &dateSetForm;

@@ -1,6 +1,7 @@
 #include "core/ChangeCommand.h"
 
 #include "core/ChangeMessages.h"
+#include "core/Clock.h"
 #include "core/DateDialog.h"
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
@@ -29,34 +30,34 @@ std::string WithTrailingSeparator(std::string directory)
 }
 
 // The start value from the single selected file; nothing after reporting a failure.
-std::optional<DateTime> ReadStartValue(const std::string& directory, const std::string& path, Platform& platform,
+std::optional<DateTime> ReadStartValue(const std::string& directory, const std::string& name, Platform& platform,
                                        UserNotifier& notifier)
 {
     // Opened relative to its directory, as the run will, so that a path
     // longer than the system takes whole still works.
-    const ScopedDirectory inDirectory(platform, directory);
-    ScopedFile file(platform, platform.OpenForReading(path));
-    if (!file.IsOpen()) {
-        notifier.ShowError(kReadOpenFailedPrefix + path + kReadOpenFailedSuffix);
+    const DirectorySession session(platform, directory);
+    ScopedFile file(platform, session.Open(name, FileAccess::Read));
+    if (!file.File().IsOpen()) {
+        notifier.ShowError(kReadOpenFailedPrefix + directory + name + kReadOpenFailedSuffix);
         return std::nullopt;
     }
-    const PackedFileDate date = platform.FileGetDate(file.Handle());
+    const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
     file.Close();
-    if (date == kFileDateError) {
+    if (!date) {
         notifier.ShowError(kDateReadFailed);
         return std::nullopt;
     }
-    return FileDateToDateTime(date);
+    return FileDateToDateTime(*date);
 }
 
 void FillFields(DateDialog& dialog, const DateTime& value)
 {
-    dialog.SetFieldText(DateField::Year, FormatDateTimePart("yyyy", value));
-    dialog.SetFieldText(DateField::Month, FormatDateTimePart("mm", value));
-    dialog.SetFieldText(DateField::Day, FormatDateTimePart("dd", value));
-    dialog.SetFieldText(DateField::Hour, FormatDateTimePart("hh", value));
-    dialog.SetFieldText(DateField::Minute, FormatDateTimePart("nn", value));
-    dialog.SetFieldText(DateField::Second, FormatDateTimePart("ss", value));
+    dialog.SetFieldText(DateField::Year, FormatDateField(DateField::Year, value));
+    dialog.SetFieldText(DateField::Month, FormatDateField(DateField::Month, value));
+    dialog.SetFieldText(DateField::Day, FormatDateField(DateField::Day, value));
+    dialog.SetFieldText(DateField::Hour, FormatDateField(DateField::Hour, value));
+    dialog.SetFieldText(DateField::Minute, FormatDateField(DateField::Minute, value));
+    dialog.SetFieldText(DateField::Second, FormatDateField(DateField::Second, value));
 }
 
 class UnstoppableRun final : public RunObserver {
@@ -68,7 +69,7 @@ public:
 }  // namespace
 
 std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier)
+                                        Clock& clock, UserNotifier& notifier)
 {
     const int selectedCount = browser.SelectedCount();
     if (selectedCount == 0) {
@@ -79,15 +80,15 @@ std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& 
 
     std::optional<DateTime> startValue;
     if (selectedCount == 1) {
-        const std::string path = plan.directory + GetSelectFileName(browser);
-        startValue = ReadStartValue(plan.directory, path, platform, notifier);
+        const std::string name = GetSelectFileName(browser);
+        startValue = ReadStartValue(plan.directory, name, platform, notifier);
         if (!startValue) {
             return std::nullopt;
         }
-        dialog.SetHeaderText(path);
+        dialog.SetHeaderText(plan.directory + name);
     } else {
         dialog.SetHeaderText(kCurrentTimeHeader);
-        startValue = platform.Now();
+        startValue = clock.Now();
     }
     FillFields(dialog, *startValue);
 
@@ -97,8 +98,8 @@ std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& 
 
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
-    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), platform.Now().year);
-    plan.date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
+    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), clock.Now().year);
+    plan.date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
 
     const std::vector<int> selected = browser.SelectedIndices();
     plan.names.Reserve(selected.size(), selected.size() * 16);
@@ -130,9 +131,10 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
     }
 }
 
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier)
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
+                      UserNotifier& notifier)
 {
-    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, notifier);
+    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, clock, notifier);
     if (!plan) {
         return;
     }

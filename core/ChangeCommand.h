@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Clock;
 class DateDialog;
 class FileBrowser;
 class Platform;
@@ -14,7 +15,7 @@ class UserNotifier;
 // for several files, and runs it. The plan to apply when the user confirmed;
 // nothing after a failure (already reported), a cancel or an empty selection.
 std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier);
+                                        Clock& clock, UserNotifier& notifier);
 
 // Tells the user how a run ended, once its last file is closed: the failure
 // (after the warning sound where it has one), then any file a restore left
@@ -23,4 +24,5 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier);
 
 // The whole command on the calling thread: prepare, apply, report. Stops at
 // the first failure; files already changed stay changed.
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier);
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
+                      UserNotifier& notifier);

@@ -62,8 +62,8 @@ std::string StartDirectory()
 
 }  // namespace
 
-TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
-    : QWidget(parent), notifier_(notifier), platform_(platform)
+TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, Clock& clock, QWidget* parent)
+    : QWidget(parent), notifier_(notifier), platform_(platform), clock_(clock)
 {
     static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
     Q_UNUSED(accessibleRolesSet);
@@ -202,7 +202,7 @@ void TMainForm::ChangeBitBtnClick()
         notifier_.WarningSound();
         return;
     }
-    std::optional<ChangePlan> plan = PrepareChange(*this, *DateSetForm, platform_, notifier_);
+    std::optional<ChangePlan> plan = PrepareChange(*this, *DateSetForm, platform_, clock_, notifier_);
     if (!plan) {
         return;
     }
@@ -256,7 +256,7 @@ void TMainForm::RunEnded(RunResult result)
     ProgressForm->hide();
     // A change replaces what can be taken back; a restore keeps only what it
     // has not given back yet, so that Ctrl+Z can try those again.
-    lastChange_ = std::move(result.record);
+    lastChange_ = std::move(result.undo);
     ReportRunResult(result, notifier_);
     emit RunFinished();
     if (closeAfterRun_) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class ChangeRunner;
+class Clock;
 class Platform;
 class QLabel;
 class QLineEdit;
@@ -32,7 +33,7 @@ public:
     static constexpr int kClientWidth = 472;
     static constexpr int kClientHeight = 460;
 
-    TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent = nullptr);
+    TMainForm(UserNotifier& notifier, Platform& platform, Clock& clock, QWidget* parent = nullptr);
 
     TPanel* Panel1;
     QLabel* Label2;
@@ -98,6 +99,7 @@ private:
 
     UserNotifier& notifier_;
     Platform& platform_;
+    Clock& clock_;
     bool startListed_ = false;
     bool closeAfterRun_ = false;
     ChangeRunner* runner_;

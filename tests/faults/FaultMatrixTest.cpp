@@ -160,7 +160,7 @@ protected:
                       const std::vector<std::string>& replaced = {})
     {
         auto before = Snapshot(temp.Path());
-        RunChangeCommand(browser, dialog, platform, notifier);
+        RunChangeCommand(browser, dialog, platform, platform, notifier);
         const auto after = Snapshot(temp.Path());
         EXPECT_EQ(notifier.events, events);
         for (const std::string& name : changed) {
@@ -290,7 +290,7 @@ TEST_F(FaultMatrix, AReadOnlyFileStopsTheChangeForAnUnprivilegedUser)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChangeCommand(browser, dialog, unprivileged, recorder);
+        RunChangeCommand(browser, dialog, unprivileged, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"beep", WriteOpenFailed("b")};
     }));
     const auto after = Snapshot(temp.Path());
@@ -312,7 +312,7 @@ TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChangeCommand(browser, dialog, unprivileged, recorder);
+        RunChangeCommand(browser, dialog, unprivileged, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"日付がｾｯﾄできません。"};
     }));
     EXPECT_TRUE(Snapshot(temp.Path()).at("theirs") == before.at("theirs"));
@@ -334,7 +334,7 @@ TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
             ::_exit(77);
         }
         browser.SelectAll();
-        RunChangeCommand(browser, dialog, platform, notifier);
+        RunChangeCommand(browser, dialog, platform, platform, notifier);
         struct stat status {};
         ::stat(PathOf("a").c_str(), &status);
         const bool ok =
@@ -387,7 +387,7 @@ TEST_F(FaultMatrix, ALinkChangesItsTargetNotItself)
     browser.names = {"link"};
     browser.SelectAll();
     const auto before = Snapshot(temp.Path());
-    RunChangeCommand(browser, dialog, platform, notifier);
+    RunChangeCommand(browser, dialog, platform, platform, notifier);
     const auto after = Snapshot(temp.Path());
     EXPECT_TRUE(notifier.events.empty());
     EXPECT_EQ(after.at("target").mtime.tv_sec, kConfirmed);
@@ -414,7 +414,7 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
     browser.directory = deep;
     browser.names = {"deep.txt"};
     browser.SelectAll();
-    RunChangeCommand(browser, dialog, platform, notifier);
+    RunChangeCommand(browser, dialog, platform, platform, notifier);
     EXPECT_EQ(notifier.events, std::vector<std::string>{"読み込みファイル" + deep + "/deep.txtがオープンできません。"});
     EXPECT_FALSE(dialog.shown);
 }
@@ -446,7 +446,7 @@ TEST_F(FaultMatrix, AFilePathLongerThanPathMaxWorksAloneAndInAGroup)
             browser.selected[static_cast<std::size_t>(i)] = true;
         }
         notifier.events.clear();
-        RunChangeCommand(browser, dialog, platform, notifier);
+        RunChangeCommand(browser, dialog, platform, platform, notifier);
         EXPECT_TRUE(notifier.events.empty()) << selection.size() << " selected: " << notifier.events.front();
         EXPECT_TRUE(dialog.shown);
     }
@@ -501,7 +501,7 @@ TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
     browser.names = {"a", "b"};
     browser.SelectAll();
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
-    RunChangeCommand(browser, dialog, platform, notifier);
+    RunChangeCommand(browser, dialog, platform, platform, notifier);
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
 }
 
@@ -547,14 +547,25 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     ASSERT_EQ(::unlink(PathOf("f4").c_str()), 0);
     ASSERT_EQ(::mkdir(PathOf("f4").c_str(), 0755), 0);
 
-    const RunResult restore = RestoreChange(change.record, platform, observer);
+    RunResult restore = RestoreChange(change.undo, platform, observer);
     EXPECT_FALSE(restore.failure);
     EXPECT_EQ(MtimeOf("f1"), kOld);
     EXPECT_EQ(MtimeOf("f5"), kOld);
     EXPECT_TRUE(restore.changedSince.empty());
-    ASSERT_EQ(restore.record.Size(), 3u);  // kept for a later Ctrl+Z
-    EXPECT_EQ(restore.record.names[0], "f2");
-    EXPECT_EQ(restore.record.names[2], "f4");
+    EXPECT_EQ(restore.skipped, (std::vector<std::string>{PathOf("f2"), PathOf("f3"), PathOf("f4")}));
+    ASSERT_EQ(restore.undo.Size(), 3u);  // kept for a later Ctrl+Z
+    EXPECT_EQ(restore.undo.names[0], "f2");
+    EXPECT_EQ(restore.undo.names[2], "f4");
+
+    // f3 comes back: a later Ctrl+Z gives it back and still skips the others.
+    ASSERT_EQ(::unlink(PathOf("f3").c_str()), 0);
+    temp.CreateFile("f3", "contents of f3");
+    const timespec changed[2] = {{kOld, 0}, {kConfirmed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("f3").c_str(), changed, 0), 0);
+    restore = RestoreChange(restore.undo, platform, observer);
+    EXPECT_EQ(MtimeOf("f3"), kOld);
+    EXPECT_EQ(restore.skipped, (std::vector<std::string>{PathOf("f2"), PathOf("f4")}));
+    EXPECT_EQ(restore.undo.Size(), 2u);
 }
 
 TEST_F(UndoOnRealFiles, TwoNamesOfOneFileAreRestoredWithoutAFalseChangedSince)
@@ -565,7 +576,8 @@ TEST_F(UndoOnRealFiles, TwoNamesOfOneFileAreRestoredWithoutAFalseChangedSince)
     const RunResult change = ApplyChange(PlanFor({"file", "symbolic", "hard"}), platform, observer);
     ASSERT_FALSE(change.failure);
     ASSERT_EQ(change.done, 3u);
-    const RunResult restore = RestoreChange(change.record, platform, observer);
+    EXPECT_EQ(change.undo.Size(), 1u);  // one file, remembered once
+    const RunResult restore = RestoreChange(change.undo, platform, observer);
     EXPECT_FALSE(restore.failure);
     EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
     EXPECT_EQ(MtimeOf("file"), kOld);

@@ -90,8 +90,8 @@ private:
     void Start(Platform& platform)
     {
         QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
-        DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+        MainForm = new TMainForm(notifier, platform, posix);
+        DateSetForm = new TDateSetForm(notifier, posix, MainForm);
         MainForm->ProgressForm->installEventFilter(&progressShows);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));

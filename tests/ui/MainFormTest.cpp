@@ -154,7 +154,7 @@ private slots:
 
         QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
         QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
+        MainForm = new TMainForm(notifier, platform, platform);
         DateSetForm = new TDateSetForm(notifier, platform, MainForm);
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
