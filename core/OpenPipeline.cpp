@@ -89,8 +89,8 @@ void OpenPipeline::WakeHelpersLocked()
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    if (claimable == 0 && toClose_.size() < claimBatch_ && !(runDraining_ && !toClose_.empty()) &&
-        !(finishing_ && !toClose_.empty())) {
+    const bool mustClose = !toClose_.empty() && (runWaiting_ || finishing_ || toClose_.size() >= claimBatch_);
+    if (claimable == 0 && !mustClose) {
         return;
     }
     const std::size_t busy = BusyLocked();
@@ -147,12 +147,12 @@ void OpenPipeline::Refill(std::size_t index)
     AdaptLocked();
     wanted_ = index;
     Slot& slot = SlotOf(index);
-    if (nextOpen_ == index && !paused_) {
+    if (const std::size_t count = nextOpen_ == index ? ClaimableLocked() : 0; count > 0) {
         // No helper has come to it yet: rather than wait, the run opens a
         // batch itself (on a busy machine a thread that sleeps loses its turn).
-        const std::size_t count = std::max<std::size_t>(1, std::min(claimBatch_, total_ - index));
         nextOpen_ += count;
         opening_ += count;
+        deepestLead_ = std::max(deepestLead_, BusyLocked());
         lock.unlock();
         for (std::size_t next = index; next < index + count; ++next) {
             SlotOf(next).file = directory_.Open(names_[next], access_);
@@ -163,9 +163,6 @@ void OpenPipeline::Refill(std::size_t index)
             SlotOf(next).ready = true;
         }
         readyAhead_ += count;
-        if (runDraining_ && DrainedLocked()) {
-            readyCondition_.notify_one();
-        }
     }
     if (!slot.ready || !RunCanGoLocked()) {
         runWaiting_ = true;
