@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     const auto platform = std::make_shared<PosixPlatform>();
     // The main window first, then the dialog over it; the dialog, declared
     // last, goes first.
-    TMainForm mainForm(notifier, platform);
+    TMainForm mainForm(notifier, platform, *platform);
     TDateSetForm dateSetForm(notifier, *platform, &mainForm);
     mainForm.SetDateDialog(&dateSetForm);
     MainForm = &mainForm;

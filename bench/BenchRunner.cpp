@@ -35,11 +35,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point start)
+double MillisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 double Median(std::vector<double> values)
@@ -71,7 +71,7 @@ double TimeProcess(const std::vector<std::string>& args, const std::string& dire
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         std::perror(argv[0]);
@@ -149,7 +149,7 @@ public:
     {
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        last_ = Clock::now();
+        last_ = SteadyClock::now();
         timer_.start();
     }
     double Longest()
@@ -161,13 +161,13 @@ public:
 private:
     void Tick()
     {
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
     }
 
     QTimer timer_;
-    Clock::time_point last_;
+    SteadyClock::time_point last_;
     double longest_ = 0;
 };
 
@@ -193,7 +193,7 @@ void Settle(int milliseconds)
 // Milliseconds from asking for the directory until the list holds its entries.
 double ListAndWait(TFileListBox& list, const std::string& directory)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     list.SetDirectory(directory);
     WaitFor(&list, &TFileListBox::ListCompleted, [&] { return list.IsListComplete(); });
     return MillisecondsSince(start);
@@ -336,8 +336,8 @@ int main(int argc, char** argv)
         std::vector<std::string> touchArgs = {"touch", "-m", "-d", "2024-05-06 12:34:56"};
         touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
         for (int round = 0; round < rounds; ++round) {
-            auto start = Clock::now();
-            RunChangeCommand(browser, dialog, platform, notifier);
+            auto start = SteadyClock::now();
+            RunChangeCommand(browser, dialog, platform, platform, notifier);
             ours.push_back(MillisecondsSince(start));
             theirs.push_back(TimeProcess(touchArgs, touched));
         }
@@ -358,7 +358,7 @@ int main(int argc, char** argv)
             list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             std::vector<double> times;
             for (int round = 0; round < rounds; ++round) {
-                auto start = Clock::now();
+                auto start = SteadyClock::now();
                 const int count = list.SelectedCount();
                 const std::vector<int> indices = list.SelectedIndices();
                 times.push_back(MillisecondsSince(start));
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
             StallWatch watch;
             ours.push_back(ListAndWait(list, million));
             Settle(200);  // the view lays out and paints the new rows
-            auto start = Clock::now();
+            auto start = SteadyClock::now();
             list.selectAll();
             const int count = list.SelectedCount();
             const std::size_t indices = list.SelectedIndices().size();
@@ -411,7 +411,7 @@ int main(int argc, char** argv)
 
             TFileListBox small(failOnMessage);
             ListAndWait(small, big);
-            start = Clock::now();
+            start = SteadyClock::now();
             small.selectAll();
             (void)small.SelectedCount();
             (void)small.SelectedIndices();
@@ -436,7 +436,7 @@ int main(int argc, char** argv)
             folderTree.show();
             Settle(50);
             StallWatch watch;
-            auto start = Clock::now();
+            auto start = SteadyClock::now();
             folderTree.SetDirectory(folders);
             WaitFor(&folderTree, &TDirectoryListBox::ReadFinished, [&] { return !folderTree.IsReading(); });
             tree.push_back(MillisecondsSince(start));

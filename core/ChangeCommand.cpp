@@ -1,6 +1,7 @@
 #include "core/ChangeCommand.h"
 
 #include "core/ChangeMessages.h"
+#include "core/Clock.h"
 #include "core/DateDialog.h"
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-// A restore names at most this many files it left alone; a box taller than
+// A notice names at most this many files a restore left alone; a box taller than
 // the screen helps nobody.
 constexpr std::size_t kChangedSinceShown = 20;
 
@@ -32,12 +33,26 @@ std::string WithTrailingSeparator(std::string directory)
 
 void FillFields(DateDialog& dialog, const DateTime& value)
 {
-    dialog.SetFieldText(DateField::Year, FormatDateTimePart("yyyy", value));
-    dialog.SetFieldText(DateField::Month, FormatDateTimePart("mm", value));
-    dialog.SetFieldText(DateField::Day, FormatDateTimePart("dd", value));
-    dialog.SetFieldText(DateField::Hour, FormatDateTimePart("hh", value));
-    dialog.SetFieldText(DateField::Minute, FormatDateTimePart("nn", value));
-    dialog.SetFieldText(DateField::Second, FormatDateTimePart("ss", value));
+    dialog.SetFieldText(DateField::Year, FormatDateField(DateField::Year, value));
+    dialog.SetFieldText(DateField::Month, FormatDateField(DateField::Month, value));
+    dialog.SetFieldText(DateField::Day, FormatDateField(DateField::Day, value));
+    dialog.SetFieldText(DateField::Hour, FormatDateField(DateField::Hour, value));
+    dialog.SetFieldText(DateField::Minute, FormatDateField(DateField::Minute, value));
+    dialog.SetFieldText(DateField::Second, FormatDateField(DateField::Second, value));
+}
+
+// A notice naming the files a restore passed over, if there are any.
+void ShowNames(const char* header, const std::vector<std::string>& paths, UserNotifier& notifier)
+{
+    if (paths.empty()) {
+        return;
+    }
+    const std::size_t shown = std::min(paths.size(), kChangedSinceShown);
+    std::vector<std::string> names(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (shown < paths.size()) {
+        names.push_back("ほか " + std::to_string(paths.size() - shown) + " 件");
+    }
+    notifier.ShowInformation(header, names);
 }
 
 class UnstoppableRun final : public RunObserver {
@@ -70,20 +85,19 @@ std::optional<ChangeRequest> TakeSelection(const FileBrowser& browser)
 
 StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
 {
-    const std::string path = request.StartPath();
     // Opened relative to its directory, as the run will, so that a path
     // longer than the system takes whole still works.
-    const ScopedDirectory inDirectory(platform, request.directory);
-    ScopedFile file(platform, platform.OpenForReading(path));
-    if (!file.IsOpen()) {
-        return {std::nullopt, kReadOpenFailedPrefix + path + kReadOpenFailedSuffix};
+    const DirectorySession session(platform, request.directory);
+    ScopedFile file(platform, session.Open(request.names[0], FileAccess::Read));
+    if (!file.File().IsOpen()) {
+        return {std::nullopt, kReadOpenFailedPrefix + request.StartPath() + kReadOpenFailedSuffix};
     }
-    const PackedFileDate date = platform.FileGetDate(file.Handle());
+    const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
     file.Close();
-    if (date == kFileDateError) {
+    if (!date) {
         return {std::nullopt, kDateReadFailed};
     }
-    return {FileDateToDateTime(date), {}};
+    return {FileDateToDateTime(*date), {}};
 }
 
 std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& start, DateDialog& dialog,
@@ -98,20 +112,20 @@ std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& s
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
     const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
-    plan.date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
+    plan.date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
     plan.directory = std::move(request.directory);
     plan.names = std::move(request.names);
     return plan;
 }
 
 std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier)
+                                        Clock& clock, UserNotifier& notifier)
 {
     std::optional<ChangeRequest> request = TakeSelection(browser);
     if (!request) {
         return std::nullopt;
     }
-    DateTime start = platform.Now();
+    DateTime start = clock.Now();
     if (request->StartsFromFile()) {
         const StartValue read = ReadStartValue(*request, platform);
         if (!read.value) {
@@ -120,7 +134,7 @@ std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& 
         }
         start = *read.value;
     }
-    return ConfirmChange(std::move(*request), start, dialog, platform.Now());
+    return ConfirmChange(std::move(*request), start, dialog, clock.Now());
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)
@@ -131,20 +145,14 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         }
         notifier.ShowError(result.failure->message);
     }
-    if (!result.changedSince.empty()) {
-        const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
-        std::vector<std::string> names(result.changedSince.begin(),
-                                       result.changedSince.begin() + static_cast<std::ptrdiff_t>(shown));
-        if (shown < result.changedSince.size()) {
-            names.push_back("ほか " + std::to_string(result.changedSince.size() - shown) + " 件");
-        }
-        notifier.ShowInformation(kChangedSinceHeader, names);
-    }
+    ShowNames(kChangedSinceHeader, result.changedSince, notifier);
+    ShowNames(kSkippedHeader, result.skipped, notifier);
 }
 
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier)
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
+                      UserNotifier& notifier)
 {
-    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, notifier);
+    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, clock, notifier);
     if (!plan) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class Clock;
 class DateDialog;
 class FileBrowser;
 class Platform;
@@ -47,13 +48,15 @@ std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& s
 // apply when the user confirmed; nothing after a failure, a cancel or an
 // empty selection.
 std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier);
+                                        Clock& clock, UserNotifier& notifier);
 
 // Tells the user how a run ended, once its last file is closed: the failure
 // (after the warning sound where it has one), then any file a restore left
-// alone, as a notice. A run that ended well or was stopped shows nothing.
+// alone or could not give back, as notices. A run that ended well or was
+// stopped shows nothing.
 void ReportRunResult(const RunResult& result, UserNotifier& notifier);
 
 // The whole command on the calling thread: prepare, apply, report. Stops at
 // the first failure; files already changed stay changed.
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier);
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
+                      UserNotifier& notifier);

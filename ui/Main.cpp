@@ -58,7 +58,7 @@ std::string StartDirectory()
 
 }  // namespace
 
-TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, QWidget* parent)
+TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, QWidget* parent)
     : QWidget(parent), notifier_(notifier)
 {
     static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
@@ -124,7 +124,7 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     progress_ = new ProgressTracker(this);
     ProgressForm = progress_->Form();
     connect(ProgressForm, &TProgressForm::CloseRequested, this, &TMainForm::BitBtn1Click);
-    runs_ = new RunController(notifier_, std::move(platform), *progress_, this);
+    runs_ = new RunController(notifier_, std::move(platform), clock, *progress_, this);
     connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::SetText);
     connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
     // Queued: the window closes from the event loop, not from inside the

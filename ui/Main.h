@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Clock;
 class DateDialog;
 class Platform;
 class ProgressTracker;
@@ -36,7 +37,7 @@ public:
 
     // The platform is shared with the runs: a run stuck in a call that never
     // returns is left behind and keeps what it uses.
-    TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, QWidget* parent = nullptr);
+    TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, QWidget* parent = nullptr);
 
     // The dialog 変更 shows; created after the window, as start-up does.
     void SetDateDialog(DateDialog* dialog);

@@ -7,7 +7,6 @@
 #include "ui/DateSet.h"
 #include "ui/Main.h"
 #include "ui/browse/TFileListBox.h"
-#include "ui/run/ChangedTimes.h"
 #include "ui/run/RunController.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
@@ -102,8 +101,8 @@ private:
     {
         QCOMPARE(::chdir(dir.c_str()), 0);
         // Shared without owning: the fixture's platforms outlive every run.
-        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform));
-        DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform), posix);
+        DateSetForm = new TDateSetForm(notifier, posix, MainForm);
         MainForm->SetDateDialog(DateSetForm);
         MainForm->ProgressForm->installEventFilter(&progressShows);
         MainForm->show();
@@ -342,8 +341,8 @@ private slots:
         // What an ended run left, handed on for the file list on the window's thread.
         auto* runs = MainForm->findChild<RunController*>();
         QVERIFY(runs != nullptr);
-        std::vector<ChangedTimes> handed;
-        connect(runs, &RunController::TimesChanged, this, [&](const ChangedTimes& times) {
+        std::vector<NamedTimes> handed;
+        connect(runs, &RunController::TimesChanged, this, [&](const NamedTimes& times) {
             QCOMPARE(QThread::currentThread(), qApp->thread());
             handed.push_back(times);
         });
@@ -355,7 +354,7 @@ private slots:
         QVERIFY(notifier.events.empty());
 
         QCOMPARE(handed.size(), std::size_t(2));
-        for (const ChangedTimes& times : handed) {
+        for (const NamedTimes& times : handed) {
             QCOMPARE(times.directory, dir + "/");
             QCOMPARE(times.names.Size(), std::size_t(3));
             QCOMPARE(times.times.size(), std::size_t(3));

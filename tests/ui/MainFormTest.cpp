@@ -155,7 +155,7 @@ private slots:
         QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
         QCOMPARE(::chdir(dir.c_str()), 0);
         // Shared without owning: the fixture's platform outlives every run.
-        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform));
+        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform), platform);
         DateSetForm = new TDateSetForm(notifier, platform, MainForm);
         MainForm->SetDateDialog(DateSetForm);
         MainForm->show();

@@ -1,15 +1,12 @@
 #include "ui/run/RunController.h"
 
+#include "core/Clock.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
-#include "ui/run/ChangedTimes.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
 
-#include <QMetaMethod>
-
-#include <set>
 #include <utility>
 
 namespace {
@@ -21,9 +18,9 @@ RunSummary::Kind SummaryKind(bool change)
 
 }  // namespace
 
-RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, ProgressTracker& tracker,
-                             QObject* parent)
-    : QObject(parent), notifier_(notifier), platform_(std::move(platform)), tracker_(tracker)
+RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock,
+                             ProgressTracker& tracker, QObject* parent)
+    : QObject(parent), notifier_(notifier), platform_(std::move(platform)), clock_(clock), tracker_(tracker)
 {
 }
 
@@ -75,7 +72,7 @@ void RunController::Change(const FileBrowser& browser)
         return;
     }
     if (!request->StartsFromFile()) {
-        Confirm(std::move(*request), platform_->Now());
+        Confirm(std::move(*request), clock_.Now());
         return;
     }
     // The file's date may take as long as its share likes: read on a worker,
@@ -110,7 +107,7 @@ void RunController::Change(const FileBrowser& browser)
 
 void RunController::Confirm(ChangeRequest request, const DateTime& start)
 {
-    std::optional<ChangePlan> plan = ConfirmChange(std::move(request), start, *dialog_, platform_->Now());
+    std::optional<ChangePlan> plan = ConfirmChange(std::move(request), start, *dialog_, clock_.Now());
     if (!plan) {
         return;
     }
@@ -121,7 +118,7 @@ void RunController::Confirm(ChangeRequest request, const DateTime& start)
                                *result = ApplyChange(*shared, platform, observer);
                            });
     connect(job, &RunJob::Finished, this,
-            [this, job, shared, result] { RunEnded(job, Kind::Change, shared->names.Size(), *result, nullptr); });
+            [this, job, shared, result] { RunEnded(job, Kind::Change, shared->names.Size(), *result); });
     job->Start();
 }
 
@@ -143,11 +140,11 @@ void RunController::Undo()
                                *result = RestoreChange(*record, platform, observer);
                            });
     connect(job, &RunJob::Finished, this,
-            [this, job, record, result] { RunEnded(job, Kind::Restore, record->Size(), *result, record.get()); });
+            [this, job, record, result] { RunEnded(job, Kind::Restore, record->Size(), *result); });
     job->Start();
 }
 
-void RunController::RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result, const ChangeRecord* restored)
+void RunController::RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result)
 {
     JobDone(job);
     const RunSummary::Kind summary = SummaryKind(kind == Kind::Change);
@@ -164,40 +161,23 @@ void RunController::RunEnded(RunJob* job, Kind kind, std::size_t total, RunResul
     if (const std::string error = job->Error(); !error.empty()) {
         result.failure = RunFailure{error, false};
     }
-    // Restored files count without those another program changed since.
-    const std::size_t done = result.done - std::min(result.done, result.changedSince.size());
+    // A restore counts the files it gave back, not those it passed over.
+    const std::size_t done = kind == Kind::Change ? result.done : result.newTimes.Size();
     if (result.failure) {
         emit StatusChanged(RunSummary::Failed(summary, done, total, progress.name));
     } else if (result.stopped) {
         emit StatusChanged(RunSummary::Stopped(summary, done, total));
-    } else if (!result.changedSince.empty()) {
-        emit StatusChanged(RunSummary::RestoredExceptChangedSince(done, result.changedSince.size()));
+    } else if (kind == Kind::Restore) {
+        emit StatusChanged(RunSummary::Restored(done, result.changedSince.size(), result.skipped.size()));
     } else {
         emit StatusChanged(RunSummary::Completed(summary, done));
     }
-
-    if (isSignalConnected(QMetaMethod::fromSignal(&RunController::TimesChanged))) {
-        ChangedTimes times;
-        times.directory = result.record.directory;
-        if (restored == nullptr) {
-            times.names = result.record.names;
-            times.times = result.record.after;
-        } else {
-            // The files before the end of the walk, less those left alone.
-            const std::set<std::string> left(result.changedSince.begin(), result.changedSince.end());
-            const std::size_t end = restored->Size() - result.record.Size();
-            for (std::size_t i = 0; i < end; ++i) {
-                if (left.count(restored->directory + std::string(restored->names[i])) == 0) {
-                    times.names.Add(restored->names[i]);
-                    times.times.push_back(restored->before[i]);
-                }
-            }
-        }
-        emit TimesChanged(times);
+    if (result.newTimes.Size() > 0) {
+        emit TimesChanged(result.newTimes);
     }
     // A change replaces what can be taken back; a restore keeps only what it
     // has not given back yet, so that Ctrl+Z can try those again.
-    lastChange_ = std::move(result.record);
+    lastChange_ = std::move(result.undo);
     ReportRunResult(result, notifier_);
     emit RunFinished();
     Closing();

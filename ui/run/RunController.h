@@ -9,13 +9,13 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class DateDialog;
 class FileBrowser;
 class Platform;
 class ProgressTracker;
 class RunJob;
 class UserNotifier;
-struct ChangedTimes;
 
 // Runs the change command and Ctrl+Z for a window: the start value and the
 // files are read and changed on workers, one job at a time, shown by the
@@ -24,7 +24,7 @@ struct ChangedTimes;
 class RunController : public QObject {
     Q_OBJECT
 public:
-    RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, ProgressTracker& tracker,
+    RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, ProgressTracker& tracker,
                   QObject* parent = nullptr);
 
     void SetDateDialog(DateDialog* dialog) { dialog_ = dialog; }
@@ -46,7 +46,7 @@ signals:
     // How the last action ended, for the status line.
     void StatusChanged(const QString& text);
     // A change or restore has ended: the times it left, on the window's thread.
-    void TimesChanged(const ChangedTimes& times);
+    void TimesChanged(const NamedTimes& times);
     // A change or restore has ended and its messages have been shown.
     void RunFinished();
     void ReadyToClose();
@@ -57,12 +57,13 @@ private:
     RunJob* StartJob(const QString& action, bool onlyReads, std::function<void(Platform&, RunObserver&)> work);
     void Confirm(ChangeRequest request, const DateTime& start);
     // Once a change or restore has ended: the record, the status, the messages.
-    void RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result, const ChangeRecord* restored);
+    void RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result);
     void JobDone(RunJob* job);
     bool Closing();
 
     UserNotifier& notifier_;
     std::shared_ptr<Platform> platform_;
+    Clock& clock_;
     ProgressTracker& tracker_;
     DateDialog* dialog_ = nullptr;
     QPointer<RunJob> job_;

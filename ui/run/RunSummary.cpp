@@ -21,10 +21,16 @@ QString Completed(Kind kind, std::size_t done)
                                 : QStringLiteral("%1 個のファイルを元に戻しました。").arg(Count(done));
 }
 
-QString RestoredExceptChangedSince(std::size_t restored, std::size_t changedSince)
+QString Restored(std::size_t restored, std::size_t changedSince, std::size_t skipped)
 {
-    return QStringLiteral("%1 個のファイルを元に戻しました。%2 個はほかのプログラムが変えていたため、そのままです。")
-        .arg(Count(restored), Count(changedSince));
+    QString text = QStringLiteral("%1 個のファイルを元に戻しました。").arg(Count(restored));
+    if (changedSince > 0) {
+        text += QStringLiteral("%1 個はほかのプログラムが変えていたため、そのままです。").arg(Count(changedSince));
+    }
+    if (skipped > 0) {
+        text += QStringLiteral("%1 個は戻せませんでした（Ctrl+Z でもう一度試せます）。").arg(Count(skipped));
+    }
+    return text;
 }
 
 QString Stopped(Kind kind, std::size_t done, std::size_t total)

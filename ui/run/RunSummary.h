@@ -12,8 +12,9 @@ namespace RunSummary {
 enum class Kind { Change, Restore };
 
 QString Completed(Kind kind, std::size_t done);
-// Restored, with some files left alone because another program changed them since.
-QString RestoredExceptChangedSince(std::size_t restored, std::size_t changedSince);
+// Ctrl+Z's account: files given back, files left alone because another
+// program changed them since, files that could not be given back.
+QString Restored(std::size_t restored, std::size_t changedSince, std::size_t skipped);
 QString Stopped(Kind kind, std::size_t done, std::size_t total);
 // Ended by a failure at the named file, after done of total files.
 QString Failed(Kind kind, std::size_t done, std::size_t total, std::string_view name);
