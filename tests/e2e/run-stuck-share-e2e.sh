@@ -7,9 +7,10 @@
 # once (it answers every ping), the progress window appears, and the dialog
 # opens once the share answers. Then a change of six files whose third set
 # never comes back: Esc in the progress window gives the window back within
-# 3 s, the files before the stuck one carry the new date and those after it
-# keep theirs, and Ctrl+Q then ends the program within 3 s without waiting
-# for the stuck call.
+# 3 s, the status line names the stuck file (read over the accessibility bus
+# where there is one), the files before the stuck one carry the new date and
+# those after it keep theirs, and Ctrl+Q then ends the program within 3 s
+# without waiting for the stuck call.
 #   usage: run-stuck-share-e2e.sh PROGRAM WM_PING_PROBE
 set -euo pipefail
 
@@ -33,6 +34,38 @@ for name in f.txt g1.txt g2.txt g3.txt g4.txt g5.txt; do
 done
 touch -m -d "2001-02-03 04:05:06" "$work/source/"*.txt
 
+# Prints the label texts of the main window (the frame titled 日付の変更),
+# one per line, read from the accessibility tree.
+cat >"$work/main-window-texts.py" <<'PY'
+import sys
+import time
+
+import pyatspi
+
+
+def label_texts(node):
+    for child in node:
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_LABEL:
+            yield child.name
+        yield from label_texts(child)
+
+
+deadline = time.monotonic() + float(sys.argv[1])
+while True:
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "file-date-changer":
+            continue
+        for window in app:
+            if window is not None and window.name == "日付の変更" and window.getRole() == pyatspi.ROLE_FRAME:
+                print("\n".join(label_texts(window)))
+                sys.exit(0)
+    if time.monotonic() > deadline:
+        sys.exit(1)
+    time.sleep(0.2)
+PY
+
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
@@ -45,6 +78,16 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { : >"$rules"; stop_program; stop_probe; }
 trap finish EXIT
+
+# The status line is read over a private accessibility bus where there is one.
+a11y=
+if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null &&
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    a11y=yes
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+else
+    echo "note: no accessibility bus; the status line is not read"
+fi
 
 old=$(date -d "2001-02-03 04:05:06" +%s)
 new=$(date -d "2024-05-06 12:34:56" +%s)
@@ -156,6 +199,11 @@ if progress=$(wait_for_new_window 10); then
     echo "after the stop: $report"
     (($(field answered "$report") > 0)) || fail "the main window does not answer after the stop"
     (($(field mapped "$report") == 1)) || fail "a window besides the main window is open after the stop: $report"
+    if [[ -n "$a11y" ]]; then
+        expected="6 個中 2 個のファイルを変更して中止しました。「g2.txt」は応答がなく、日付が変わったかどうか分かりません。"
+        texts=$(/usr/bin/python3 "$WORK/main-window-texts.py" 10) || true
+        grep -qxF "$expected" <<<"$texts" || fail "the status line does not name the stuck file: $texts"
+    fi
 
     xdotool windowfocus --sync "$MAIN_WINDOW"
     asked=$(date +%s%N)
@@ -197,6 +245,10 @@ exit $((failures > 0))
 DRIVE
 chmod +x "$work/drive.sh"
 
-SUPPORT=$support PROGRAM=$program PROBE=$probe SCRATCH=$work/scratch \
+session=()
+if command -v dbus-run-session >/dev/null; then
+    session=(dbus-run-session --)
+fi
+WORK=$work SUPPORT=$support PROGRAM=$program PROBE=$probe SCRATCH=$work/scratch \
     "$support/with-loopfs.sh" --hold "$work/source" "$work/mount" -- \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh"
+    xvfb-run -a -s "-screen 0 1024x768x24" "${session[@]}" "$work/drive.sh"
