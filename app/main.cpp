@@ -2,10 +2,13 @@
 #include "platform/PosixPlatform.h"
 #include "ui/DateSet.h"
 #include "ui/GuardedApplication.h"
+#include "ui/run/RunJob.h"
 #include "ui/widgets/MessageBoxNotifier.h"
 
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -32,6 +35,14 @@ int main(int argc, char** argv)
     mainForm.show();
 
     const int exitCode = QApplication::exec();
+    if (RunJob::WorkersOut() > 0) {
+        // A worker is still in a call that a file system has not answered:
+        // nothing may wait for it, not the windows' teardown nor any check
+        // that runs at exit (a thread stuck in the kernel cannot be stopped
+        // to be looked at).
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     DateSetForm = nullptr;
     MainForm = nullptr;
     return exitCode;

@@ -162,6 +162,8 @@ private slots:
         notifier.events.clear();
         progressShows.shown = 0;
         slow.writeOpens = 0;
+        slow.readOpens = 0;
+        slow.readOpensEnded = 0;
         temp = new QTemporaryDir;
         QVERIFY(temp->isValid());
         char resolved[PATH_MAX];

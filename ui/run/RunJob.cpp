@@ -27,6 +27,17 @@ struct RunJob::Shared {
     RunJob* job = nullptr;  // guarded by mutex; valid while not abandoned
 };
 
+namespace {
+
+std::atomic<int> workersOut{0};
+
+}  // namespace
+
+int RunJob::WorkersOut()
+{
+    return workersOut;
+}
+
 class RunJob::Observer final : public RunObserver {
 public:
     explicit Observer(Shared& shared) : shared_(shared) {}
@@ -76,6 +87,7 @@ void RunJob::Start()
     started_ = true;
     // Detached from the start: no path, not even the end of the program,
     // ever joins a worker that may be stuck in a call.
+    ++workersOut;
     std::thread([shared = shared_] {
         Observer observer(*shared);
         std::string error;
@@ -90,13 +102,16 @@ void RunJob::Start()
         } catch (...) {
             error = "不明なエラーが発生しました。";
         }
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->error = std::move(error);
-        if (!shared->abandoned) {
-            // Queued to the window's thread; dropped with the job should it
-            // be deleted first.
-            QMetaObject::invokeMethod(shared->job, &RunJob::Ended, Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->error = std::move(error);
+            if (!shared->abandoned) {
+                // Queued to the window's thread; dropped with the job should
+                // it be deleted first.
+                QMetaObject::invokeMethod(shared->job, &RunJob::Ended, Qt::QueuedConnection);
+            }
         }
+        --workersOut;
     }).detach();
 }
 

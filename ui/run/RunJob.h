@@ -49,6 +49,9 @@ public:
     // Never waits: a worker still in a call is left to end on its own.
     ~RunJob() override;
 
+    // Workers of any job that have not ended yet, left-behind ones included.
+    static int WorkersOut();
+
     const QString& Action() const { return action_; }
     void Start();
     void Stop();
