@@ -166,11 +166,11 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     files.Finish();
     EXPECT_EQ(platform.open, 0);
     EXPECT_LE(platform.mostOpen, 2 * 64);
+    // Without a delay, how many helpers run depends on how fast this machine
+    // opens (a sanitizer build is slower than a share): the benchmark shows it.
     if (GetParam() > 0) {
         EXPECT_GE(files.HelperCount(), 8u) << "a share needs many opens at once";
         EXPECT_GE(files.DeepestLead(), 10u);
-    } else {
-        EXPECT_LE(files.HelperCount(), std::max(1u, std::thread::hardware_concurrency()));
     }
 }
 
