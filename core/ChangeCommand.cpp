@@ -6,6 +6,7 @@
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
 #include "core/FileBrowser.h"
+#include "core/OneLineName.h"
 #include "core/PackedFileDate.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
@@ -48,7 +49,12 @@ void ShowNames(const char* header, const std::vector<std::string>& paths, UserNo
         return;
     }
     const std::size_t shown = std::min(paths.size(), kChangedSinceShown);
-    std::vector<std::string> names(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(shown));
+    // Each on one line and in its own order, whoever shows them.
+    std::vector<std::string> names;
+    names.reserve(shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) {
+        names.push_back(OneLineName(paths[i]));
+    }
     if (shown < paths.size()) {
         names.push_back("ほか " + std::to_string(paths.size() - shown) + " 件");
     }
@@ -90,7 +96,7 @@ StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
     const DirectorySession session(platform, request.directory);
     ScopedFile file(platform, session.Open(request.names[0], FileAccess::Read));
     if (!file.File().IsOpen()) {
-        return {std::nullopt, kReadOpenFailedPrefix + request.StartPath() + kReadOpenFailedSuffix};
+        return {std::nullopt, kReadOpenFailedPrefix + OneLineName(request.StartPath()) + kReadOpenFailedSuffix};
     }
     const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
     file.Close();

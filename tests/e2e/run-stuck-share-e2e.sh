@@ -18,16 +18,12 @@ program=$(realpath "$1")
 probe=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 support=$(realpath "$here/../support")
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$support/lib.sh"
+skip_without Xvfb xdotool
 
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 mkdir "$work/source" "$work/scratch"
 for name in f.txt g1.txt g2.txt g3.txt g4.txt g5.txt; do
     printf 'contents of %s\n' "$name" >"$work/source/$name"
@@ -251,4 +247,4 @@ if command -v dbus-run-session >/dev/null; then
 fi
 WORK=$work SUPPORT=$support PROGRAM=$program PROBE=$probe SCRATCH=$work/scratch \
     "$support/with-loopfs.sh" --hold "$work/source" "$work/mount" -- \
-    xvfb-run -a -s "-screen 0 1024x768x24" "${session[@]}" "$work/drive.sh"
+    "$support/with-xvfb.sh" "${session[@]}" "$work/drive.sh"

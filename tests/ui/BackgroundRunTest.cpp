@@ -3,10 +3,12 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/run/ProgressTracker.h"
 #include "ui/run/RunController.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
@@ -62,19 +64,14 @@ protected:
 
 }  // namespace
 
-class BackgroundRunTest : public QObject {
+class BackgroundRunTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
 private:
     RecordingNotifier notifier;
     PosixPlatform posix;
     SlowPlatform slow{posix, 5ms};
-    QTemporaryDir* temp = nullptr;
-    std::string dir;
-    char oldCwd[PATH_MAX] = {};
     ShowCounter progressShows;
-
-    std::string PathOf(const std::string& name) const { return dir + "/" + name; }
 
     static std::string Numbered(int i)
     {
@@ -99,16 +96,8 @@ private:
 
     void Start(Platform& platform)
     {
-        QCOMPARE(::chdir(dir.c_str()), 0);
-        // Shared without owning: the fixture's platforms outlive every run.
-        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform), posix);
-        DateSetForm = new TDateSetForm(notifier, posix, MainForm);
-        MainForm->SetDateDialog(DateSetForm);
-        MainForm->ProgressForm->installEventFilter(&progressShows);
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QTRY_COMPARE(MainForm->Directory(), dir);
-        QTRY_VERIFY(MainForm->EntryCount() > 0);
+        OpenWindows(notifier, platform, posix, [this] { MainForm->ProgressForm->installEventFilter(&progressShows); });
+        QVERIFY(MainForm->EntryCount() > 0);
     }
 
     // Selects every file, presses 変更 and confirms 2024-05-06 12:34:57.
@@ -149,6 +138,23 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
     }
 
+    // Waits until the progress window has been refreshed count more times:
+    // what it shows must outlast its refreshes.
+    static void WaitForProgressRefreshes(int count)
+    {
+        QTimer* refresh = nullptr;
+        const auto* tracker = MainForm->findChild<ProgressTracker*>();
+        QVERIFY(tracker != nullptr);
+        for (QTimer* timer : tracker->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!timer->isSingleShot() && timer->isActive()) {
+                refresh = timer;
+            }
+        }
+        QVERIFY2(refresh != nullptr, "no progress refresh is running");
+        QSignalSpy ticks(refresh, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= count);
+    }
+
     void PressUndo()
     {
         Activate();
@@ -164,23 +170,16 @@ private slots:
         slow.writeOpens = 0;
         slow.readOpens = 0;
         slow.readOpensEnded = 0;
-        temp = new QTemporaryDir;
-        QVERIFY(temp->isValid());
-        char resolved[PATH_MAX];
-        QVERIFY(::realpath(QFile::encodeName(temp->path()).constData(), resolved) != nullptr);
-        dir = resolved;
-        QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
+        MakeFolder();
     }
 
     void cleanup()
     {
         slow.Release();
-        delete MainForm;
-        MainForm = nullptr;
-        DateSetForm = nullptr;
-        QCOMPARE(::chdir(oldCwd), 0);
-        delete temp;
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        CloseWindows();
+        // A run left behind goes on with the test's platform, which it only
+        // borrows here: it must end before the next test or the end.
+        QTRY_COMPARE_WITH_TIMEOUT(RunJob::WorkersOut(), 0, 10000);
     }
 
     void aLongRunShowsProgressAndStopsAfterTheFileInHand()
@@ -243,7 +242,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         // Several refreshes of the progress pass while the first file is held.
-        QTest::qWait(350);
+        WaitForProgressRefreshes(3);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
         QVERIFY(!MainForm->ProgressForm->StopBitBtn->isEnabled());
 
@@ -264,7 +263,7 @@ private slots:
         MainForm->close();
         QVERIFY(!MainForm->ProgressForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
-        QTest::qWait(250);
+        WaitForProgressRefreshes(2);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
 
         slow.Release();
@@ -322,7 +321,7 @@ private slots:
         // A notice, not an error: the file another program changed, on a line of its own.
         QCOMPARE(notifier.events.size(), std::size_t(1));
         QVERIFY(notifier.events[0].rfind("information: ", 0) == 0);
-        QVERIFY(notifier.events[0].find("\n- " + PathOf(Numbered(1))) != std::string::npos);
+        QVERIFY(notifier.events[0].ends_with("\n" + PathOf(Numbered(1))));
         QCOMPARE(
             Status(),
             QStringLiteral("2 個のファイルを元に戻しました。1 個はほかのプログラムが変えていたため、そのままです。"));

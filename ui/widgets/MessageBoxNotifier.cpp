@@ -1,5 +1,6 @@
 #include "ui/widgets/MessageBoxNotifier.h"
 
+#include "core/OneLineName.h"
 #include "ui/widgets/DisplayName.h"
 
 #include <QApplication>
@@ -10,12 +11,30 @@
 
 namespace {
 
+// The message's own lines stay; inside each, whatever would start another
+// line or turn the text around (from a name that slipped through unmarked)
+// shows as U+FFFD, and bytes that are not UTF-8 too.
+QString ShownMessage(const std::string& message)
+{
+    std::string shown;
+    shown.reserve(message.size());
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = message.find('\n', start);
+        shown += OneLineName(std::string_view(message).substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        shown += '\n';
+        start = end + 1;
+    }
+    return QString::fromStdString(shown);
+}
+
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const char* objectName, const std::string& message,
              const QString& list)
 {
-    // Paths inside the message are raw bytes; undecodable ones show as U+FFFD.
-    QMessageBox box(icon, caption, QString::fromUtf8(message.data(), qsizetype(message.size())), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, caption, ShownMessage(message), QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QString::fromLatin1(objectName));
     // Messages carry file names: never taken for markup.
     box.setTextFormat(Qt::PlainText);
