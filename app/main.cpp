@@ -3,6 +3,7 @@
 #include "ui/DateSet.h"
 #include "ui/GuardedApplication.h"
 #include "ui/widgets/MessageBoxNotifier.h"
+#include "ui/widgets/QtJapanese.h"
 
 #include <QIcon>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     MessageBoxNotifier notifier;
     GuardedApplication app(argc, argv, notifier);
     QApplication::setApplicationName(QStringLiteral("file-date-changer"));
+    InstallQtJapanese();
     // No application display name: Qt would append it to every window's
     // title, and the dialogs' captions are theirs alone.
     QGuiApplication::setDesktopFileName(QStringLiteral(FDC_APP_ID));

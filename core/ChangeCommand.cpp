@@ -6,6 +6,7 @@
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
 #include "core/FileBrowser.h"
+#include "core/OneLineName.h"
 #include "core/PackedFileDate.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
@@ -38,7 +39,7 @@ std::optional<DateTime> ReadStartValue(const std::string& directory, const std::
     const DirectorySession session(platform, directory);
     ScopedFile file(platform, session.Open(name, FileAccess::Read));
     if (!file.File().IsOpen()) {
-        notifier.ShowError(kReadOpenFailedPrefix + directory + name + kReadOpenFailedSuffix);
+        notifier.ShowError(kReadOpenFailedPrefix + OneLineName(directory + name) + kReadOpenFailedSuffix);
         return std::nullopt;
     }
     const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
@@ -122,7 +123,8 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
         for (std::size_t i = 0; i < shown; ++i) {
             message += '\n';
-            message += result.changedSince[i];
+            // One line a name: a line break in a name must not forge a line.
+            message += OneLineName(result.changedSince[i]);
         }
         if (shown < result.changedSince.size()) {
             message += "\nほか " + std::to_string(result.changedSince.size() - shown) + " 件";

@@ -1,6 +1,7 @@
 #include "core/ChangeRun.h"
 
 #include "core/ChangeMessages.h"
+#include "core/OneLineName.h"
 #include "core/OpenPipeline.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
@@ -31,7 +32,7 @@ namespace {
 
 RunFailure WriteOpenFailure(const std::string& path)
 {
-    return {kWriteOpenFailedPrefix + path + kWriteOpenFailedSuffix, true};
+    return {kWriteOpenFailedPrefix + OneLineName(path) + kWriteOpenFailedSuffix, true};
 }
 
 RunFailure SetFailure()

@@ -54,6 +54,30 @@ bool IsPseudoType(std::string_view type)
     return std::find(kPseudo.begin(), kPseudo.end(), type) != kPseudo.end();
 }
 
+bool IsSystemArea(std::string_view path)
+{
+    static constexpr std::array<std::string_view, 11> kSystem = {"/boot", "/efi",  "/var", "/snap", "/usr", "/opt",
+                                                                 "/tmp",  "/proc", "/sys", "/dev",  "/run"};
+    if (IsAtOrBelow(path, "/run/media")) {
+        return false;
+    }
+    return std::any_of(kSystem.begin(), kSystem.end(), [&](std::string_view area) { return IsAtOrBelow(path, area); });
+}
+
+// A mount the user put there to work with: removable media, a share, a disk
+// of their own; never the system's machinery.
+bool IsUserVolume(const MountPoint& mount, std::string_view home)
+{
+    if (IsPseudoType(mount.type) || mount.type == "overlay") {
+        return false;
+    }
+    // The home folder may itself lie in a system area (/var/home on some systems).
+    if (!home.empty() && IsAtOrBelow(mount.path, home)) {
+        return true;
+    }
+    return !IsSystemArea(mount.path);
+}
+
 }  // namespace
 
 bool IsAtOrBelow(std::string_view path, std::string_view directory)
@@ -94,16 +118,26 @@ std::vector<MountPoint> ReadMountTable()
     return ParseMountInfo(text.str());
 }
 
-std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts)
+const MountPoint* VolumeHolding(const std::vector<MountPoint>& mounts, std::string_view path)
 {
+    const MountPoint* holding = nullptr;
+    for (const auto& mount : mounts) {
+        // Later mounts cover earlier ones on the same directory.
+        if (IsAtOrBelow(path, mount.path) && (holding == nullptr || mount.path.size() >= holding->path.size())) {
+            holding = &mount;
+        }
+    }
+    return holding;
+}
+
+std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts, std::string_view home,
+                                    std::string_view current)
+{
+    const MountPoint* currentVolume = current.empty() ? nullptr : VolumeHolding(mounts, current);
     std::vector<MountPoint> volumes;
     for (const auto& mount : mounts) {
-        const bool isRoot = mount.path == "/";
-        const bool systemArea = IsAtOrBelow(mount.path, "/proc") || IsAtOrBelow(mount.path, "/sys") ||
-                                IsAtOrBelow(mount.path, "/dev") ||
-                                (IsAtOrBelow(mount.path, "/run") && !IsAtOrBelow(mount.path, "/run/media")) ||
-                                IsAtOrBelow(mount.path, "/snap");
-        if (!isRoot && (systemArea || IsPseudoType(mount.type))) {
+        const bool wanted = mount.path == "/" || &mount == currentVolume || IsUserVolume(mount, home);
+        if (!wanted) {
             continue;
         }
         // A path mounted over again shows once, as its latest mount.

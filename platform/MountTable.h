@@ -19,7 +19,16 @@ std::vector<MountPoint> ParseMountInfo(std::string_view text);
 // Reads this process's mount table; empty when it cannot be read.
 std::vector<MountPoint> ReadMountTable();
 
-// The volumes a user works with: the root, disks, removable media and network
-// shares. Kernel and pseudo file systems, and mounts below /proc, /sys, /dev
-// and /run (other than /run/media), are left out.
-std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts);
+// The volumes a desktop user works with, sorted by path: the root, the home
+// folder and mounts below it, removable media (/media, /run/media), mounts
+// below /mnt, network shares and other disks. The system's own mounts are
+// left out: kernel and pseudo file systems, container overlays, boot and EFI
+// partitions, and whatever is mounted below /boot, /efi, /var, /snap, /usr,
+// /opt, /tmp, /proc, /sys, /dev or /run (but /run/media), such as a tool's
+// FUSE mount in /tmp. The volume that holds current, if any, is always in.
+std::vector<MountPoint> UserVolumes(const std::vector<MountPoint>& mounts, std::string_view home,
+                                    std::string_view current);
+
+// The mount that holds path: the last one mounted on the deepest directory
+// above it. Null when none does.
+const MountPoint* VolumeHolding(const std::vector<MountPoint>& mounts, std::string_view path);

@@ -28,8 +28,9 @@ fi
 
 # dpkg-buildpackage writes next to the source tree: build a copy of the tree
 # in a temporary directory, so the packages land there.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../tests/support/lib.sh
+source tests/support/lib.sh
+make_work_dir
 mkdir "$work/src"
 tar -C "$root" --exclude=./.git --exclude=./build --exclude=./.cache --exclude='./obj-*' -cf - . |
     tar -C "$work/src" -xf -
@@ -107,7 +108,7 @@ fi
 wait "$app"
 CHECK
 chmod +x "$work/start-check.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/start-check.sh"
+with_x "$work/start-check.sh"
 echo "installed program: started and closed under X11"
 # qt6-wayland comes with the package as a recommendation.
 tests/wayland/run-wayland-smoke.sh /usr/bin/file-date-changer

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev
-    qt6-base-dev qt6-svg-dev libqt6svg6
+    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
     dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi

@@ -14,9 +14,10 @@ scripts/install-deps.sh
 cmake --preset bench
 cmake --build --preset bench
 
+# shellcheck source=SCRIPTDIR/../tests/support/lib.sh
+source tests/support/lib.sh
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 mkdir "$work/files" "$work/scratch"
 echo "Creating $count files..." >&2
 /usr/bin/python3 - "$work/files" "$count" <<'PY'
@@ -81,6 +82,6 @@ chmod +x "$work/measure.sh"
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
 echo "| What | Ours | Reference (same run) | Ratio | Target | Met |"
 echo "|---|---|---|---|---|---|"
-SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/bench/bench_wm_ping_probe \
+SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/tools/wm-ping-probe \
     SCRATCH=$work/scratch MOUNT=$work/files COUNT=$count COUNT_TEXT=$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$count") \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/measure.sh"
+    with_x "$work/measure.sh"

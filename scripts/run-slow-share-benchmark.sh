@@ -19,9 +19,10 @@ scripts/install-deps.sh
 cmake --preset bench
 cmake --build --preset bench
 
+# shellcheck source=SCRIPTDIR/../tests/support/lib.sh
+source tests/support/lib.sh
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 mkdir "$work/source" "$work/scratch"
 # shellcheck source=SCRIPTDIR/../tests/support/slow-share-session.sh
 source tests/support/slow-share-session.sh
@@ -133,7 +134,7 @@ MEASURE
 chmod +x "$work/measure.sh"
 
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
-SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/bench/bench_wm_ping_probe \
+SUPPORT=$PWD/tests/support PROGRAM=$PWD/build/bench/app/file-date-changer PROBE=$PWD/build/bench/tools/wm-ping-probe \
     SCRATCH=$work/scratch ROUNDS=$rounds \
     tests/support/with-loopfs.sh --delay-ms 5 "$work/source" "$work/mount" -- \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/measure.sh"
+    tests/support/with-xvfb.sh "$work/measure.sh"

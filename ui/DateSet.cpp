@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/EntryCheck.h"
 #include "core/UserNotifier.h"
+#include "ui/widgets/DisplayName.h"
+#include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -13,11 +15,9 @@
 #include <utility>
 
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TDateSetForm* DateSetForm = nullptr;
 
@@ -34,6 +34,9 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
     edit->setGeometry(geometry);
     edit->setFont(SystemFont());
     edit->installEventFilter(parent->window());
+    // Digits, half-width: a Japanese input method left on would otherwise
+    // type full-width ones, which the entry check rejects.
+    edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     return edit;
 }
 
@@ -157,9 +160,10 @@ void TDateSetForm::showEvent(QShowEvent* event)
 
 void TDateSetForm::SetHeaderText(const std::string& text)
 {
-    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // A path on the one line of the header, whatever its names hold.
+    const QString decoded = DisplayName(text);
     Label1->setText(decoded);
-    Label1->setToolTip(PlainToolTip(decoded));
+    Label1->setToolTip(PlainToolTip(ExactName(text)));
     // The label is as wide as its text, and a long path is cut off at the
     // panel's edge; it is as tall as the font's lines, so that underscores
     // and descenders show, within the bevel around it.
@@ -176,9 +180,8 @@ void TDateSetForm::SetFieldText(DateField field, const std::string& text)
 
 int TDateSetForm::ShowModal()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    FrameCentring::Centre(this);
+    setAttribute(Qt::WA_KeyboardFocusChange);
     return exec();
 }
 

@@ -9,6 +9,8 @@
 #include "ui/browse/TFileListBox.h"
 #include "ui/run/ChangeRunner.h"
 #include "ui/run/TProgressForm.h"
+#include "ui/widgets/FocusFrameStyle.h"
+#include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
 #include "ui/widgets/TPanel.h"
@@ -18,12 +20,10 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
@@ -107,8 +107,9 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, Clock& clock, Q
     ChangeBitBtn = new TBitBtn("ChangeBitBtn", "変更", ":/glyphs/change.svg", 16, {224, 8, 97, 33}, Panel4);
     BitBtn1 = new TBitBtn("BitBtn1", "閉じる", ":/glyphs/close.svg", 16, {352, 8, 89, 33}, Panel4);
     StatusLine = new TStatusLine({12, 8, 204, 33}, Panel4);
-    ChangeBitBtn->setToolTip(QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter でも）。\n"
-                                            "Ctrl+Z で直前の変更を取り消します。"));
+    ChangeBitBtn->setToolTip(
+        QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter を押しても同じです）。\n"
+                       "Ctrl+Z で直前の変更を取り消します。"));
     connect(ChangeBitBtn, &QPushButton::clicked, this, &TMainForm::ChangeBitBtnClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
 
@@ -148,9 +149,16 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, Clock& clock, Q
     setTabOrder(ChangeBitBtn, BitBtn1);
 
     FormResize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-    }
+    // The drive list and the folder tree show the focus plainly.
+    auto* focusStyle = new FocusFrameStyle;
+    focusStyle->setParent(this);
+    DriveComboBox1->setStyle(focusStyle);
+    DirectoryListBox1->setStyle(focusStyle);
+
+    FrameCentring::Centre(this);
+    // The focus shows from the start, not only once the keyboard has moved it:
+    // the program is used from the keyboard as much as with the mouse.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 std::string TMainForm::GetSelectFileName() const

@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM, WORKDIR = sys.argv[1], sys.argv[2]
 FILES = os.path.join(WORKDIR, "files")
@@ -131,10 +132,101 @@ def check_main_window(app):
     check(names == ["a.txt", LONG_NAME, "b.doc"], f"file list reads {names}")
 
 
+def pump_events(seconds):
+    """Lets accessibility events arrive for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.02)
+
+
+def check_drive_list_says_its_drive(app):
+    """The drive list's text is the entry it shows, which Orca reads after its name."""
+    main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
+    combo = by_role(main, pyatspi.ROLE_COMBO_BOX)[0]
+    entries = [item.name for item in descendants(combo) if item.getRole() == pyatspi.ROLE_LIST_ITEM]
+    shown = text_of(combo)
+    check(shown is not None and shown in entries and shown.endswith(")"),
+          f"the drive list's text is {shown!r}, its entries {entries}")
+
+
+def check_focus_stays_in_the_file_list(app, main_window_id):
+    """A folder read (F5 in the file list) leaves the screen reader where the keyboard is."""
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1:
+            focused.append(event.source)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    try:
+        main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
+        files = next(l for l in by_role(main, pyatspi.ROLE_LIST) if l.name == "ファイル")
+        # From the drive list, which has the focus at start-up.
+        subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
+        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab", "Tab"], check=True)
+        wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
+        pump_events(0.5)
+        focused.clear()
+        subprocess.run(["xdotool", "key", "F5"], check=True)
+        pump_events(3.0)
+        roles = [(acc.getRoleName(), acc.name) for acc in focused]
+        check(all(acc.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_ITEM) for acc in focused),
+              f"after F5 in the file list the focus went to {roles}")
+        check(pyatspi.STATE_FOCUSED in states(files), "after F5 the file list no longer has the focus")
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
+
+def check_text_menu_in_japanese(app, main_window_id):
+    """The mask field's context menu (Qt's own) reads Japanese."""
+    main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
+    mask = by_role(main, pyatspi.ROLE_TEXT)[0]
+    # From the file list.
+    subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
+    subprocess.run(["xdotool", "key", "shift+Tab"], check=True)
+    wait_for(lambda: pyatspi.STATE_FOCUSED in states(mask), "the mask field taking the focus")
+    # A right click inside the field opens its menu; Down moves into it, and
+    # the item that takes the focus leads to the menu (Qt lists no pop-up
+    # among the application's windows).
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+            focused.append(event.source)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    try:
+        box = mask.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "3"], check=True)
+        pump_events(1.0)
+        subprocess.run(["xdotool", "key", "Down"], check=True)
+        deadline = time.monotonic() + 10
+        while not focused and time.monotonic() < deadline:
+            pump_events(0.2)
+        if check(focused, "no item of the mask field's context menu took the focus"):
+            menu = focused[0].parent
+            items = [item.name.split("\t")[0] for item in menu
+                     if item is not None and item.getRole() == pyatspi.ROLE_MENU_ITEM]
+            check(items == ["元に戻す(U)", "やり直す(R)", "切り取り(T)", "コピー(C)", "貼り付け(P)", "削除", "すべてを選択"],
+                  f"the mask field's menu reads {items}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    wait_for(lambda: pyatspi.STATE_FOCUSED in states(mask), "the focus back in the mask field after the menu")
+
+
 def check_date_dialog(app, main_window_id):
     # Keyboard: into the file list, select all, Enter runs 変更.
+    main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
+    files = next(l for l in by_role(main, pyatspi.ROLE_LIST) if l.name == "ファイル")
+    # From the mask field.
     subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
-    subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab", "Tab", "ctrl+a", "Return"], check=True)
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
+    subprocess.run(["xdotool", "key", "--delay", "100", "ctrl+a", "Return"], check=True)
     dialog = wait_for(lambda: window(app, pyatspi.ROLE_DIALOG, "日付の設定"), "the date dialog")
     check_named_controls(dialog, "date dialog")
     fields = by_role(dialog, pyatspi.ROLE_TEXT)
@@ -158,7 +250,11 @@ def main():
                                    capture_output=True, text=True).stdout.split(),
             "the main window")[0]
         passed = 0
-        for test in (lambda: check_main_window(app), lambda: check_date_dialog(app, main_window_id)):
+        tests = (lambda: check_main_window(app), lambda: check_drive_list_says_its_drive(app),
+                 lambda: check_focus_stays_in_the_file_list(app, main_window_id),
+                 lambda: check_text_menu_in_japanese(app, main_window_id),
+                 lambda: check_date_dialog(app, main_window_id))
+        for test in tests:
             before = len(failures)
             test()
             passed += len(failures) == before
@@ -173,7 +269,7 @@ def main():
             program.kill()
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{passed} passed, {2 - passed} failed")
+    print(f"{passed} passed, {len(tests) - passed} failed")
     return 1 if failures else 0
 
 

@@ -8,26 +8,15 @@ set -euo pipefail
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 python=/usr/bin/python3
-for tool in Xvfb dbus-run-session xdotool "$python"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "SKIP: python3-pyatspi is not installed"
-    exit 77
-fi
-if [[ ! -e /usr/share/dbus-1/services/org.a11y.Bus.service ]]; then
-    echo "SKIP: at-spi2-core is not installed"
-    exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$here/../support/lib.sh"
+skip_without Xvfb dbus-run-session xdotool "$python"
+skip_unless "$python -c 'import pyatspi'" "python3-pyatspi is not installed"
+skip_unless "[[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ]]" "at-spi2-core is not installed"
+make_work_dir
 mkdir -p "$work/files/sub_a" "$work/files/日本語" "$work/files/.hidden"
 long=$(printf 'a%.0s' $(seq 90))MIDDLE$(printf 'z%.0s' $(seq 100)).txt
 touch "$work/files/a.txt" "$work/files/b.doc" "$work/files/$long" "$work/files/.hidden.txt"
 
 TZ=Asia/Tokyo LANG=C.UTF-8 \
-    "$here/../support/with-xvfb.sh" dbus-run-session -- "$python" "$here/check-a11y.py" "$program" "$work"
+    with_x dbus-run-session -- "$python" "$here/check-a11y.py" "$program" "$work"

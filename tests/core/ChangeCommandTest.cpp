@@ -3,6 +3,7 @@
 #include "core/FileBrowser.h"
 #include "core/Platform.h"
 #include "core/UserNotifier.h"
+#include "tests/support/FakeDateDialog.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/LoggingNotifier.h"
@@ -15,34 +16,6 @@
 #include <vector>
 
 namespace {
-
-class FakeDialog final : public DateDialog {
-public:
-    explicit FakeDialog(EventLog& log) : log_(log) {}
-
-    std::string header;
-    std::map<DateField, std::string> fields;
-    int result = kModalResultOk;
-    std::string dateTimeText = "2024/05/06 12:34:57";
-
-    void SetHeaderText(const std::string& text) override { header = text; }
-    void SetFieldText(DateField field, const std::string& text) override { fields[field] = text; }
-    int ShowModal() override
-    {
-        log_.push_back("dialog");
-        return result;
-    }
-    std::string DateTimeText() const override { return dateTimeText; }
-
-    std::string Fields() const
-    {
-        return fields.at(DateField::Year) + "/" + fields.at(DateField::Month) + "/" + fields.at(DateField::Day) + " " +
-               fields.at(DateField::Hour) + ":" + fields.at(DateField::Minute) + ":" + fields.at(DateField::Second);
-    }
-
-private:
-    EventLog& log_;
-};
 
 constexpr PackedFileDate kOldDate = 0x21610000;        // 1996-11-01 00:00:00
 constexpr PackedFileDate kConfirmedDate = 0x58A6645C;  // 2024-05-06 12:34:56
@@ -57,6 +30,7 @@ protected:
         for (const auto& name : browser.names) {
             platform.files["/data/" + name].time = FakePlatform::TimeOf(kOldDate);
         }
+        dialog.whileOpen = [this] { log.push_back("dialog"); };
     }
 
     void Run() { RunChangeCommand(browser, dialog, platform, platform, notifier); }
@@ -70,7 +44,7 @@ protected:
 
     EventLog log;
     ListBrowser browser;
-    FakeDialog dialog{log};
+    FakeDateDialog dialog;
     FakePlatform platform{log};
     LoggingNotifier notifier{log};
 };

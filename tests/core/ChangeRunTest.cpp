@@ -197,16 +197,4 @@ TEST(ReportRunResult, SoundBeforeTheMessageAndALongListCut)
     EXPECT_TRUE(log.empty());  // a stop is what the user asked for
 }
 
-TEST(NameList, KeepsRawBytesInOrder)
-{
-    NameList names;
-    for (const std::string& name : {std::string("a"), std::string(), std::string("\x93\xfa\0b", 4)}) {
-        names.Add(name);
-    }
-    ASSERT_EQ(names.Size(), 3u);
-    EXPECT_EQ(names[0], "a");
-    EXPECT_EQ(names[1], "");
-    EXPECT_EQ(names[2], std::string_view("\x93\xfa\0b", 4));
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -72,16 +73,6 @@ TEST(FileMask, ManyPatternsMatchAsEachAloneWould)
         }
         EXPECT_EQ(all.Matches(name), any) << name;
     }
-    // Thousands of endings, as a mask pasted from a list of file types.
-    std::string many;
-    for (int i = 0; i < 16000; ++i) {
-        many += "*.e" + std::to_string(i) + ";";
-    }
-    const FileMask huge(many);
-    EXPECT_TRUE(huge.Matches("file.E15999"));
-    EXPECT_TRUE(huge.Matches("file.e0"));
-    EXPECT_FALSE(huge.Matches("file.e16000"));
-    EXPECT_FALSE(huge.Matches("file.txt"));
 }
 
 TEST(FileMask, KnowsWhenItMatchesEverything)
@@ -94,16 +85,38 @@ TEST(FileMask, KnowsWhenItMatchesEverything)
     EXPECT_FALSE(FileMask("").MatchesEverything());
 }
 
-TEST(HugeMasks, ThousandsOfPatternsAndLongTextsStillFilter)
-{
-    std::string manyPatterns;
-    for (int i = 0; i < 5000; ++i) {
-        manyPatterns += "*.ext" + std::to_string(i) + ";";
-    }
-    const FileMask many(manyPatterns);
-    EXPECT_TRUE(many.Matches("file.ext4999"));
-    EXPECT_FALSE(many.Matches("file.ext5000"));
+// Thousands of endings, as a mask pasted from a list of file types.
+struct ManyEndings {
+    const char* ending;  // each pattern is "*." + ending + its number
+    int count;
+};
 
+class HugeMaskTable : public testing::TestWithParam<ManyEndings> {};
+
+TEST_P(HugeMaskTable, ThousandsOfEndingsStillFilter)
+{
+    const ManyEndings& c = GetParam();
+    std::string many;
+    for (int i = 0; i < c.count; ++i) {
+        many += "*." + std::string(c.ending) + std::to_string(i) + ";";
+    }
+    const FileMask huge(many);
+    const std::string ending = std::string("file.") + c.ending;
+    EXPECT_TRUE(huge.Matches(ending + "0"));
+    EXPECT_TRUE(huge.Matches(ending + std::to_string(c.count - 1)));
+    std::string upper = ending + std::to_string(c.count - 1);
+    for (char& ch : upper) {
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    EXPECT_TRUE(huge.Matches(upper));  // case does not count
+    EXPECT_FALSE(huge.Matches(ending + std::to_string(c.count)));
+    EXPECT_FALSE(huge.Matches("file.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeMaskTable, testing::Values(ManyEndings{"ext", 5000}, ManyEndings{"e", 16000}));
+
+TEST(HugeMasks, LongTextsStillFilter)
+{
     const std::string longText(100000, 'a');
     const FileMask longMask(longText);
     EXPECT_TRUE(longMask.Matches(longText));

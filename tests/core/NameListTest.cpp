@@ -10,21 +10,24 @@ namespace {
 TEST(NameList, KeepsRawBytesInOrder)
 {
     const std::string withNul("a\0b", 3);
+    const std::string notUtf8WithNul("\x93\xfa\0b", 4);
     NameList names;
     EXPECT_TRUE(names.Empty());
-    for (const std::string& name :
-         {std::string("alpha"), std::string("\x93\xfa\x95\x74"), withNul, std::string(255, 'n'), std::string("z")}) {
+    for (const std::string& name : {std::string("alpha"), std::string("\x93\xfa\x95\x74"), withNul, std::string(),
+                                    notUtf8WithNul, std::string(255, 'n'), std::string("z")}) {
         EXPECT_TRUE(names.Add(name));
     }
-    ASSERT_EQ(names.Size(), 5u);
+    ASSERT_EQ(names.Size(), 7u);
     EXPECT_EQ(names[0], "alpha");
     EXPECT_EQ(names[1], "\x93\xfa\x95\x74");
     EXPECT_EQ(names[2], withNul);
-    EXPECT_EQ(names[3], std::string(255, 'n'));
-    EXPECT_EQ(names[4], "z");
+    EXPECT_EQ(names[3], "");
+    EXPECT_EQ(names[4], notUtf8WithNul);
+    EXPECT_EQ(names[5], std::string(255, 'n'));
+    EXPECT_EQ(names[6], "z");
     // Bytes and one offset a name: no other storage.
-    EXPECT_EQ(names.Bytes().size(), 5 + 4 + 3 + 255 + 1u);
-    EXPECT_EQ(names.Ends().size(), 5u);
+    EXPECT_EQ(names.Bytes().size(), 5 + 4 + 3 + 0 + 4 + 255 + 1u);
+    EXPECT_EQ(names.Ends().size(), 7u);
 }
 
 TEST(NameList, RemovesInPlaceKeepingTheOrder)

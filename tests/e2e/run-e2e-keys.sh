@@ -8,16 +8,10 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-support=$(dirname "$(realpath "$0")")/../support
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without Xvfb xdotool
+make_work_dir
 mkdir "$work/files" "$work/files/sub"
 for name in a.txt b.txt; do
     printf 'contents of %s\n' "$name" >"$work/files/$name"
@@ -27,13 +21,15 @@ done
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
+source "$SUPPORT/lib.sh"
 cd "$WORK/files"
 "$PROGRAM" &
 app=$!
-fail() { echo "FAIL: $*"; kill "$app" 2>/dev/null || true; exit 1; }
+on_exit 'kill "$app" 2>/dev/null'
+
 width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1) || fail "main window never appeared"
+main=$(wait_for_window 日付の変更)
 xdotool windowfocus --sync "$main"
 sleep 0.5
 
@@ -48,7 +44,7 @@ done
 # Drive list -> folder tree -> mask -> file list; select all; Enter runs 変更.
 xdotool windowfocus --sync "$main"
 xdotool key --delay 80 Tab Tab Tab ctrl+a Return
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) || fail "Enter in the file list did not open the dialog"
+dialog=$(wait_for_window 日付の設定)
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool type --delay 40 '2024'
@@ -57,24 +53,15 @@ for field in 05 06 12 34 57; do
     xdotool type --delay 40 "$field"
 done
 xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 && fail "dialog did not close on Enter"
+wait_for_no_window 日付の設定 5
 
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
-for _ in $(seq 50); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end on Ctrl+Q"
-wait "$app" || fail "the program ended with status $?"
+wait_for_exit "$app" "the program (Ctrl+Q)"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 "$support/with-xvfb.sh" "$work/drive.sh"
+WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
 
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)
 status=0

@@ -7,16 +7,10 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-support=$(dirname "$(realpath "$0")")/../support
-for tool in Xvfb xdotool xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without Xvfb xdotool xprop
+make_work_dir
 mkdir "$work/files"
 for name in a.txt b.txt c.txt; do
     printf 'contents of %s\n' "$name" >"$work/files/$name"
@@ -27,10 +21,12 @@ touch -a -d "2002-01-01 00:00:00" "$work/files/b.txt"
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
+source "$SUPPORT/lib.sh"
 cd "$WORK/files"
 "$PROGRAM" &
 app=$!
-fail() { echo "FAIL: $*"; kill "$app" 2>/dev/null || true; exit 1; }
+on_exit 'kill "$app" 2>/dev/null'
+
 # The title every desktop shows (_NET_WM_NAME), exactly: nothing appended.
 title_is() {
     local got
@@ -39,14 +35,14 @@ title_is() {
 }
 shot() { if [[ -n "$SHOTS" ]] && command -v import >/dev/null; then import -window "$1" "$SHOTS/$2"; fi; }
 
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1) || fail "main window never appeared"
+main=$(wait_for_window 日付の変更)
 title_is "$main" 日付の変更
 xdotool windowfocus --sync "$main"
 sleep 0.5
 shot "$main" main-window.png
 # Drive list -> directory list -> mask -> file list; select all; Tab to 変更.
 xdotool key --delay 80 Tab Tab Tab ctrl+a Tab Return
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) || fail "dialog never appeared"
+dialog=$(wait_for_window 日付の設定)
 title_is "$dialog" 日付の設定
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
@@ -60,38 +56,26 @@ xdotool key Tab; xdotool type --delay 40 '12'
 xdotool key Tab; xdotool type --delay 40 '34'
 xdotool key Tab; xdotool type --delay 40 '57'
 xdotool key Return
-error=$(timeout 20 xdotool search --sync --onlyvisible --name '^ｴﾗｰ$' | head -n1) || fail "no error box for month 13"
+error=$(wait_for_window ｴﾗｰ)
 title_is "$error" ｴﾗｰ
 xdotool windowfocus --sync "$error"
 xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^ｴﾗｰ$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
+wait_for_no_window ｴﾗｰ 5
 xdotool windowfocus --sync "$dialog"
 # Back in the seconds field; four fields back is the month.
 xdotool key --delay 80 shift+Tab shift+Tab shift+Tab shift+Tab
 xdotool type --delay 40 '05'
 xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 && fail "dialog did not close on Enter"
+wait_for_no_window 日付の設定 5
 
 # Focus is back on 変更; 閉じる is the next stop.
 xdotool windowfocus --sync "$main"
 xdotool key --delay 80 Tab Return
-for _ in $(seq 50); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end on 閉じる"
-wait "$app" || fail "the program ended with status $?"
+wait_for_exit "$app" "the program (閉じる)"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 "$support/with-xvfb.sh" "$work/drive.sh"
+WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
 
 # 12:34:57 is stored as the even second below it, in Tokyo time.
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)

@@ -16,16 +16,12 @@ program=$(realpath "$1")
 probe=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 support=$(realpath "$here/../support")
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$support/lib.sh"
+skip_without Xvfb xdotool
 
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 mkdir "$work/source" "$work/scratch"
 
 # Access times far in the past: were anything to read the files, relatime
@@ -162,4 +158,4 @@ chmod +x "$work/drive.sh"
 
 SUPPORT=$support PROGRAM=$program PROBE=$probe SCRATCH=$work/scratch \
     "$support/with-loopfs.sh" --delay-ms 5 "$work/source" "$work/mount" -- \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh"
+    "$support/with-xvfb.sh" "$work/drive.sh"

@@ -15,20 +15,14 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-for tool in xvfb-run xdotool dbus-run-session dbus-send; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || [[ ! -x /usr/libexec/at-spi-bus-launcher ]]; then
-    echo "SKIP: the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
-    exit 77
-fi
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without Xvfb xdotool dbus-run-session dbus-send
+skip_unless "/usr/bin/python3 -c 'import pyatspi' && [[ -x /usr/libexec/at-spi-bus-launcher ]]" \
+    "the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
 
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 # The program names files by the folder's real path.
 work=$(realpath "$work")
 mkdir "$work/files"
@@ -248,7 +242,7 @@ done
 
 status=0
 WORK=$work PROGRAM=$program SHOTS=$shots \
-    xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$work/drive.sh" || status=1
+    with_x dbus-run-session -- "$work/drive.sh" || status=1
 
 for name in "${files[@]}"; do
     if [[ "$(stat -c %.9X "$work/files/$name")" != "${atimes[$name]}" ]]; then

@@ -8,8 +8,8 @@
 #include "core/FileMask.h"
 #include "core/UserNotifier.h"
 #include "platform/PosixPlatform.h"
+#include "tests/support/FakeDateDialog.h"
 #include "tests/support/ListBrowser.h"
-#include "tests/support/LocalEpoch.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
@@ -32,26 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Confirms a fixed entry; whileOpen runs as if the user took a while.
-class ScriptedDialog final : public DateDialog {
-public:
-    std::string confirmed = "2024/05/06 12:34:57";
-    std::function<void()> whileOpen;
-    bool shown = false;
-
-    void SetHeaderText(const std::string&) override {}
-    void SetFieldText(DateField, const std::string&) override {}
-    int ShowModal() override
-    {
-        shown = true;
-        if (whileOpen) {
-            whileOpen();
-        }
-        return kModalResultOk;
-    }
-    std::string DateTimeText() const override { return confirmed; }
-};
 
 struct EntryState {
     std::string content;
@@ -124,14 +104,15 @@ std::map<std::string, EntryState> Snapshot(const std::string& directory)
 }
 
 const time_t kOld = 1000000000;
-const time_t kConfirmed = LocalEpoch({2024, 5, 6, 12, 34, 56, 0});  // the odd 57 drops to 56
+// 2024-05-06 12:34:56 in Tokyo (the odd 57 drops to 56), the tests' time zone.
+const time_t kConfirmed = 1714966496;
 
 class FaultMatrix : public ::testing::Test {
 protected:
     TempDir temp;
     PosixPlatform platform;
     ListBrowser browser;
-    ScriptedDialog dialog;
+    FakeDateDialog dialog;
     RecordingNotifier notifier;
 
     FaultMatrix() { browser.directory = temp.Path(); }

@@ -6,7 +6,6 @@
 #include "core/PackedFileDate.h"
 #include "core/ScopedFile.h"
 #include "platform/PosixPlatform.h"
-#include "tests/support/LocalEpoch.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,8 @@ namespace {
 
 constexpr time_t kOldTime = 1000000000;  // 2001-09-09
 const DateTime kNewDate{2024, 5, 6, 12, 34, 56};
+// kNewDate in Tokyo, the time zone these tests run in.
+const time_t kNewTime = 1714966496;
 
 std::string Environment(const char* name)
 {
@@ -112,7 +113,7 @@ TEST_F(HonestShare, TakesTheDate)
 {
     MakeOldFile("honest.txt");
     EXPECT_EQ(Set("honest.txt", NewTime()), 0);
-    ExpectTimes("honest.txt", LocalEpoch(kNewDate), kOldTime);
+    ExpectTimes("honest.txt", kNewTime, kOldTime);
 }
 
 TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
@@ -125,10 +126,10 @@ TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
 TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
 {
     MakeOldFile("same.txt");
-    const timespec times[2] = {{kOldTime, 0}, {LocalEpoch(kNewDate), 0}};
+    const timespec times[2] = {{kOldTime, 0}, {kNewTime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (source_ + "/same.txt").c_str(), times, 0), 0);
     EXPECT_EQ(Set("same.txt", NewTime()), 0) << "the file holds exactly the time asked for";
-    ExpectTimes("same.txt", LocalEpoch(kNewDate), kOldTime);
+    ExpectTimes("same.txt", kNewTime, kOldTime);
 }
 
 // A restore to a time in the same second as the file's own: only the

@@ -3,6 +3,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
@@ -52,19 +53,14 @@ protected:
 
 }  // namespace
 
-class BackgroundRunTest : public QObject {
+class BackgroundRunTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
 private:
     RecordingNotifier notifier;
     PosixPlatform posix;
     SlowPlatform slow{posix, 5ms};
-    QTemporaryDir* temp = nullptr;
-    std::string dir;
-    char oldCwd[PATH_MAX] = {};
     ShowCounter progressShows;
-
-    std::string PathOf(const std::string& name) const { return dir + "/" + name; }
 
     static std::string Numbered(int i)
     {
@@ -89,14 +85,8 @@ private:
 
     void Start(Platform& platform)
     {
-        QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform, posix);
-        DateSetForm = new TDateSetForm(notifier, posix, MainForm);
-        MainForm->ProgressForm->installEventFilter(&progressShows);
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QTRY_COMPARE(MainForm->Directory(), dir);
-        QTRY_VERIFY(MainForm->EntryCount() > 0);
+        OpenWindows(notifier, platform, posix, [this] { MainForm->ProgressForm->installEventFilter(&progressShows); });
+        QVERIFY(MainForm->EntryCount() > 0);
     }
 
     // Selects every file, presses 変更 and confirms 2024-05-06 12:34:57.
@@ -125,6 +115,21 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
     }
 
+    // Waits until the progress window has been refreshed count more times:
+    // what it shows must outlast its refreshes.
+    static void WaitForProgressRefreshes(int count)
+    {
+        QTimer* refresh = nullptr;
+        for (QTimer* timer : MainForm->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!timer->isSingleShot() && timer->isActive()) {
+                refresh = timer;
+            }
+        }
+        QVERIFY2(refresh != nullptr, "no progress refresh is running");
+        QSignalSpy ticks(refresh, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= count);
+    }
+
     void PressUndo()
     {
         Activate();
@@ -138,23 +143,13 @@ private slots:
         notifier.events.clear();
         progressShows.shown = 0;
         slow.writeOpens = 0;
-        temp = new QTemporaryDir;
-        QVERIFY(temp->isValid());
-        char resolved[PATH_MAX];
-        QVERIFY(::realpath(QFile::encodeName(temp->path()).constData(), resolved) != nullptr);
-        dir = resolved;
-        QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
+        MakeFolder();
     }
 
     void cleanup()
     {
         slow.Release();
-        delete MainForm;
-        MainForm = nullptr;
-        DateSetForm = nullptr;
-        QCOMPARE(::chdir(oldCwd), 0);
-        delete temp;
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        CloseWindows();
     }
 
     void aLongRunShowsProgressAndStopsAfterTheFileInHand()
@@ -216,7 +211,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         // Several refreshes of the progress pass while the first file is held.
-        QTest::qWait(350);
+        WaitForProgressRefreshes(3);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
         QVERIFY(!MainForm->ProgressForm->StopBitBtn->isEnabled());
 
@@ -237,7 +232,7 @@ private slots:
         MainForm->close();
         QVERIFY(!MainForm->ProgressForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
-        QTest::qWait(250);
+        WaitForProgressRefreshes(2);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
 
         slow.Release();

@@ -80,6 +80,17 @@ private slots:
         }
     }
 
+    // The fields ask the input method for half-width digits.
+    void fieldsAskForDigits()
+    {
+        for (QLineEdit* field : {form->EditY, form->EditM, form->EditD, form->EditH, form->EditF, form->EditS}) {
+            const auto hints = Qt::InputMethodHints(field->inputMethodQuery(Qt::ImHints).toInt());
+            QVERIFY2(hints.testFlag(Qt::ImhDigitsOnly), qPrintable(field->objectName()));
+            QVERIFY2(hints.testFlag(Qt::ImhPreferLatin), qPrintable(field->objectName()));
+            QVERIFY2(hints.testFlag(Qt::ImhNoPredictiveText), qPrintable(field->objectName()));
+        }
+    }
+
     void tabOrderFollowsTheFields()
     {
         QWidget* expected[] = {form->EditY, form->EditM, form->EditD,    form->EditH,

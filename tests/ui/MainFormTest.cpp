@@ -1,6 +1,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/FocusChain.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PaintedText.h"
 #include "ui/DateSet.h"
@@ -10,9 +11,12 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/widgets/FrameCentring.h"
+#include "ui/widgets/QtJapanese.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -23,6 +27,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -69,17 +74,12 @@ std::vector<std::string> Listed(const TFileListBox* list)
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
 private:
     RecordingNotifier notifier;
     PosixPlatform platform;
-    QTemporaryDir* temp = nullptr;
-    std::string dir;
-    char oldCwd[PATH_MAX] = {};
-
-    std::string PathOf(const std::string& name) const { return dir + "/" + name; }
 
     void TypeMask(const QString& mask)
     {
@@ -89,12 +89,6 @@ private:
         MainForm->Edit1->insert(mask);
         QTest::keyClick(MainForm->Edit1, Qt::Key_Return);
         WaitUntilRead();
-    }
-
-    // Folders are read in the background: waits until both lists have their entries.
-    static void WaitUntilRead()
-    {
-        QTRY_VERIFY(!MainForm->DirectoryListBox1->IsReading() && MainForm->FileListBox1->IsListComplete());
     }
 
     static void Open(const std::string& directory)
@@ -134,11 +128,7 @@ private slots:
     void init()
     {
         notifier.events.clear();
-        temp = new QTemporaryDir;
-        QVERIFY(temp->isValid());
-        char resolved[PATH_MAX];
-        QVERIFY(::realpath(QFile::encodeName(temp->path()).constData(), resolved) != nullptr);
-        dir = resolved;
+        MakeFolder();
         for (const char* name : {"alpha.txt", "Beta.doc", "gamma.TXT", "readme", ".hidden.txt"}) {
             MakeFile(PathOf(name));
         }
@@ -151,27 +141,14 @@ private slots:
         QCOMPARE(::symlink("alpha.txt", PathOf("link.txt").c_str()), 0);
         QCOMPARE(::symlink("missing", PathOf("dangling.txt").c_str()), 0);
         QCOMPARE(::symlink("sub", PathOf("sublink").c_str()), 0);
-
-        QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
-        QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform, platform);
-        DateSetForm = new TDateSetForm(notifier, platform, MainForm);
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
-        WaitUntilRead();
+        OpenWindows(notifier, platform, platform);
     }
 
     void cleanup()
     {
-        delete MainForm;
-        MainForm = nullptr;
-        DateSetForm = nullptr;
-        QCOMPARE(::chdir(oldCwd), 0);
         // QTemporaryDir removes files by decoded names: this one only by its bytes.
         ::unlink(PathOf(kShiftJisName).c_str());
-        delete temp;
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        CloseWindows();
     }
 
     void startsInTheCurrentDirectoryWithEveryPlainFile()
@@ -193,6 +170,23 @@ private slots:
         QVERIFY2(shown.contains(QChar(0xFFFD)), qPrintable(shown));
     }
 
+    // Qt's own texts, such as a text field's menu, speak Japanese like the rest.
+    void textFieldMenusReadJapanese()
+    {
+        QVERIFY2(InstallQtJapanese(), "Qt's Japanese translations (qt6-translations-l10n) are not installed");
+        for (QLineEdit* field : {MainForm->Edit1, DateSetForm->EditY}) {
+            const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    texts << action->text().section('\t', 0, 0);
+                }
+            }
+            QCOMPARE(texts, (QStringList{"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)",
+                                         "削除", "すべてを選択"}));
+        }
+    }
+
     void controlsCarryTheirNamesAndTabOrder()
     {
         QWidget* order[] = {MainForm->DriveComboBox1, MainForm->DirectoryListBox1, MainForm->Edit1,
@@ -205,6 +199,9 @@ private slots:
             QVERIFY2(MainForm->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, name);
         }
         QCOMPARE(MainForm->ChangeBitBtn->text(), QStringLiteral("変更"));
+        QCOMPARE(MainForm->ChangeBitBtn->toolTip(),
+                 QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter を押しても同じです）。\n"
+                                "Ctrl+Z で直前の変更を取り消します。"));
         QCOMPARE(MainForm->BitBtn1->text(), QStringLiteral("閉じる"));
     }
 
@@ -266,6 +263,79 @@ private slots:
         MainForm->resize(800, 600);
         QCOMPARE(MainForm->FileListBox1->parentWidget()->geometry(), QRect(209, 33, 800 - 209, 600 - 33 - 49));
         QCOMPARE(MainForm->ChangeBitBtn->mapTo(MainForm, QPoint(0, 0)), QPoint(224, 600 - 49 + 8));
+    }
+
+    // The control with the keyboard shows it from the start: the drive list
+    // draws its focus frame before any key has been pressed.
+    void theFocusIsVisibleFromTheStart()
+    {
+        QApplication::setActiveWindow(MainForm);
+        MainForm->DriveComboBox1->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(MainForm->DriveComboBox1->hasFocus());
+        const QImage focused = MainForm->DriveComboBox1->grab().toImage();
+        MainForm->DirectoryListBox1->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(!MainForm->DriveComboBox1->hasFocus());
+        const QImage unfocused = MainForm->DriveComboBox1->grab().toImage();
+        QVERIFY(focused != unfocused);
+    }
+
+    // Centred with its frame, as the desktop centres windows.
+    void aWindowFrameIsCentredWhole()
+    {
+        const QRect screen(0, 0, 1024, 768);
+        // A 472 x 460 client area under a 22-pixel title bar and 1-pixel borders.
+        QCOMPARE(FrameCentring::FrameTopLeft(screen, QSize(474, 483)), QPoint(275, 142));
+        const QRect available = MainForm->screen()->availableGeometry();
+        QCOMPARE(MainForm->frameGeometry().center(), available.center());
+    }
+
+    // The folder opened stays highlighted however it was opened.
+    void anOpenedFolderKeepsItsHighlight_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("levelsUp");  // 0 a subfolder, 1 the current folder, 2 its parent
+        for (const int up : {0, 1, 2}) {
+            const QByteArray which = up == 0 ? "subfolder" : up == 1 ? "current folder" : "parent";
+            QTest::newRow("Enter, " + which) << "Enter" << up;
+            QTest::newRow("double click, " + which) << "double click" << up;
+            // A person's button comes up well after a small folder is read.
+            QTest::newRow("double click released after the read, " + which) << "held" << up;
+        }
+    }
+
+    void anOpenedFolderKeepsItsHighlight()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, levelsUp);
+        TDirectoryListBox* list = MainForm->DirectoryListBox1;
+        list->setFocus();
+        const std::vector<QModelIndex> open = list->Model()->OpenFolders();
+        const QModelIndex target = levelsUp == 0 ? Subfolder(QStringLiteral("sub")) : open[open.size() - levelsUp];
+        const std::string expected = list->Model()->PathOf(target);
+        const QPoint at = list->visualRect(target).center();
+        if (how == "double click") {
+            // Press and release, then press, double click, release.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else if (how == "held") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &doubleClick);
+        } else {
+            list->setCurrentIndex(target);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_COMPARE(MainForm->Directory(), expected);
+        WaitUntilRead();
+        if (how == "held") {
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        const QModelIndex current = list->Model()->CurrentFolder();
+        QCOMPARE(list->currentIndex(), current);
+        QVERIFY(list->selectionModel()->isSelected(current));
+        QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{current});
     }
 
     void directoryListOpensEntriesWithEnterAndShowsHiddenOnCtrlH()

@@ -1,9 +1,13 @@
 // File names that look like markup are shown as the names they are, and
 // nothing in them is ever loaded or run.
+#include "core/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
+#include "ui/browse/DirectoryError.h"
+#include "ui/browse/FileListModel.h"
+#include "ui/browse/FolderTreeModel.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/MessageBoxNotifier.h"
 
@@ -13,6 +17,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -54,6 +60,32 @@ private:
     bool finished_ = false;
     std::thread thread_;
 };
+
+class AlwaysGoOn final : public RunObserver {
+public:
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
+};
+
+// Nothing that starts a line or turns the text around.
+bool IsOneLineInOrder(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
+            (u >= 0x2028 && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString ToolTipText(const QString& toolTip)
+{
+    QTextDocument shown;
+    shown.setHtml(toolTip);
+    return shown.toPlainText();
+}
 
 }  // namespace
 
@@ -137,6 +169,115 @@ private slots:
         QTextDocument tip;
         tip.setHtml(form.FileNameLabel->toolTip());
         QCOMPARE(tip.toPlainText(), QStringLiteral("<b>x.txt"));
+    }
+
+    // Names that would break a line, reorder the text around them or forge a
+    // line of a message: every place that shows one shows it on one line, in
+    // its order, the same way; its tool tip tells the exact name.
+    void hostileNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("line feed") << QByteArray("a\nb.txt") << QStringLiteral("a\uFFFDb.txt")
+                                   << QStringLiteral("a\\u000Ab.txt");
+        QTest::newRow("carriage return") << QByteArray("a\rb.txt") << QStringLiteral("a\uFFFDb.txt")
+                                         << QStringLiteral("a\\u000Db.txt");
+        QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8z.txt") << QStringLiteral("a\uFFFDz.txt")
+                                        << QStringLiteral("a\\u2028z.txt");
+        QTest::newRow("paragraph separator")
+            << QByteArray("a\xe2\x80\xa9z.txt") << QStringLiteral("a\uFFFDz.txt") << QStringLiteral("a\\u2029z.txt");
+        QTest::newRow("right-to-left override")
+            << QByteArray("c\xe2\x80\xaetxt.exe") << QStringLiteral("c\uFFFDtxt.exe")
+            << QStringLiteral("c\\u202Etxt.exe");
+        QTest::newRow("right-to-left isolate")
+            << QByteArray("\xe2\x81\xa7gpj.exe") << QStringLiteral("\uFFFDgpj.exe") << QStringLiteral("\\u2067gpj.exe");
+        QTest::newRow("a forged line of the notice")
+            << QByteArray("x\n\xe3\x81\xbb\xe3\x81\x8b 0 \xe4\xbb\xb6") << QStringLiteral("x\uFFFDほか 0 件")
+            << QStringLiteral("x\\u000Aほか 0 件");
+        QTest::newRow("C1 next line") << QByteArray("a\xc2\x85z") << QStringLiteral("a\uFFFDz")
+                                      << QStringLiteral("a\\u0085z");
+        QTest::newRow("escape") << QByteArray("a\x1b[2Jz") << QStringLiteral("a\uFFFD[2Jz")
+                                << QStringLiteral("a\\u001B[2Jz");
+        QTest::newRow("not UTF-8") << QByteArray("\x93\xfa.txt") << QStringLiteral("\uFFFD\uFFFD.txt")
+                                   << QStringLiteral("\\x93\\xFA.txt");
+    }
+
+    void hostileNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, exact);
+        const std::string bytes = name.toStdString();
+        const std::string folder = "/tmp/" + bytes;
+
+        // The file list.
+        FileListModel files;
+        NameList names;
+        names.Add(bytes);
+        files.SetNames(std::move(names));
+        QCOMPARE(files.index(0).data().toString(), shown);
+        QCOMPARE(ToolTipText(files.index(0).data(Qt::ToolTipRole).toString()), exact);
+
+        // The folder tree: the folder on the way down and a subfolder.
+        FolderTreeModel tree;
+        NameList subfolders;
+        subfolders.Add(bytes);
+        tree.SetFolder(folder, std::move(subfolders));
+        const QModelIndex current = tree.CurrentFolder();
+        QCOMPARE(current.data().toString(), shown);
+        QCOMPARE(ToolTipText(current.data(Qt::ToolTipRole).toString()), exact);
+        QCOMPARE(tree.index(0, 0, current).data().toString(), shown);
+
+        // The date dialog's one-line header.
+        TDateSetForm dialog(notifier, platform);
+        dialog.SetHeaderText(folder);
+        QCOMPARE(dialog.Label1->text(), "/tmp/" + shown);
+        QCOMPARE(ToolTipText(dialog.Label1->toolTip()), "/tmp/" + exact);
+
+        // The progress window.
+        TProgressForm progress;
+        progress.SetAction(QStringLiteral("日付を変更しています"));
+        progress.SetProgress(1, 3, bytes);
+        QCOMPARE(progress.FileNameLabel->text(), shown);
+        QCOMPARE(ToolTipText(progress.FileNameLabel->toolTip()), exact);
+
+        // The messages: a file that cannot be opened, files changed since a
+        // change, a folder that cannot be read. Each name stays on its line.
+        RecordingNotifier messages;
+        ChangePlan plan;
+        plan.directory = "/nonexistent-folder/";
+        plan.names.Add(bytes);
+        AlwaysGoOn goOn;
+        RunResult result = ApplyChange(plan, platform, goOn);
+        QVERIFY(result.failure.has_value());
+        result.changedSince = {folder, "/tmp/b.txt"};
+        ReportRunResult(result, messages);
+        messages.events.push_back(DirectoryErrorMessage(folder, EIO));
+        std::erase(messages.events, std::string("beep"));
+        QCOMPARE(messages.events.size(), std::size_t(3));
+        for (const std::string& message : messages.events) {
+            const QStringList lines = QString::fromStdString(message).split('\n');
+            for (const QString& line : lines) {
+                QVERIFY2(IsOneLineInOrder(line), qPrintable(line));
+            }
+            QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(shown); }),
+                     qPrintable(QString::fromStdString(message)));
+        }
+        const QStringList notice = QString::fromStdString(messages.events.at(1)).split('\n');
+        QVERIFY(!notice.contains(QStringLiteral("ほか 0 件")));
+        QCOMPARE(notice.mid(notice.size() - 2), (QStringList{"/tmp/" + shown, QStringLiteral("/tmp/b.txt")}));
+
+        // The error box shows the message on the lines it has.
+        MessageBoxNotifier boxes;
+        QString boxText;
+        ModalDriver driver([&](QWidget* modal) {
+            boxText = static_cast<QMessageBox*>(modal)->text();
+            static_cast<QMessageBox*>(modal)->accept();
+        });
+        boxes.ShowError(messages.events.at(0));
+        QVERIFY(driver.Reached());
+        QCOMPARE(boxText, QString::fromStdString(messages.events.at(0)));
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

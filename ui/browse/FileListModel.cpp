@@ -33,7 +33,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         // The whole name, also when the row shows it shortened in the middle.
         return DisplayName(name);
     case Qt::ToolTipRole:
-        return PlainToolTip(DisplayName(name));
+        return PlainToolTip(ExactName(name));
     case Qt::SizeHintRole:
         return QSize(0, kItemHeight);
     default:

@@ -170,7 +170,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return DisplayName(NameOf(node));
     case Qt::ToolTipRole:
-        return PlainToolTip(DisplayName(NameOf(node)));
+        return PlainToolTip(ExactName(NameOf(node)));
     case Qt::DecorationRole: {
         return IsOnPath(node) ? openIcon_ : closedIcon_;
     }

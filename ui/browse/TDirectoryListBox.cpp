@@ -167,6 +167,19 @@ QModelIndex TDirectoryListBox::moveCursor(CursorAction cursorAction, Qt::Keyboar
     return QTreeView::moveCursor(cursorAction, modifiers);
 }
 
+void TDirectoryListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt 6.4's tree tells assistive tools that its new current row has the
+    // focus even when another control has the keyboard, and a screen reader
+    // would follow it here after every folder read. Only while the tree has
+    // the focus does it say so; the view's own bookkeeping runs either way.
+    if (hasFocus()) {
+        QTreeView::currentChanged(current, previous);
+    } else {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+}
+
 void TDirectoryListBox::drawBranches(QPainter* /*painter*/, const QRect& /*rect*/, const QModelIndex& /*index*/) const
 {
     // No branch lines or arrows: the indentation shows the levels.

@@ -3,17 +3,20 @@
 #include "platform/MountTable.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     // A screen reader would otherwise name the box by the volume it shows.
     setAccessibleName(QStringLiteral("ドライブ"));
     view()->setAccessibleName(QStringLiteral("ドライブ"));
-    ReadVolumes();
+    ReadVolumes(std::string());
     connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
 }
 
@@ -27,12 +30,14 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
     }
 }
 
-void TDriveComboBox::ReadVolumes()
+void TDriveComboBox::ReadVolumes(const std::string& current)
 {
     const QSignalBlocker blocker(this);
     clear();
     paths_.clear();
-    for (const MountPoint& volume : UserVolumes(ReadMountTable())) {
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    mounts_ = ReadMountTable();
+    for (const MountPoint& volume : UserVolumes(mounts_, home.toStdString(), current)) {
         QString name;
         if (volume.path == "/") {
             name = QStringLiteral("ルート");
@@ -40,15 +45,16 @@ void TDriveComboBox::ReadVolumes()
             name = DisplayName(volume.path.substr(volume.path.rfind('/') + 1));
         }
         addItem(QStringLiteral("%1 (%2)").arg(name, DisplayName(volume.path)));
+        setItemData(count() - 1, PlainToolTip(ExactName(volume.path)), Qt::ToolTipRole);
         paths_.push_back(volume.path);
     }
     if (paths_.empty()) {
         addItem(QStringLiteral("ルート (/)"));
         paths_.emplace_back("/");
     }
-    const QByteArray home = QFile::encodeName(QDir::homePath());
-    if (!home.isEmpty() && home != "/") {
-        addItem(QStringLiteral("ホーム (%1)").arg(QDir::homePath()));
+    if (!home.isEmpty() && home != "/" && std::find(paths_.begin(), paths_.end(), home.toStdString()) == paths_.end()) {
+        addItem(QStringLiteral("ホーム (%1)").arg(DisplayName(home.toStdString())));
+        setItemData(count() - 1, PlainToolTip(ExactName(home.toStdString())), Qt::ToolTipRole);
         paths_.push_back(home.toStdString());
     }
 }
@@ -68,6 +74,11 @@ int TDriveComboBox::VolumeOf(const std::string& directory) const
 
 void TDriveComboBox::Follow(const std::string& directory)
 {
+    // A folder on a volume not listed (a system mount, say): the list shows it too.
+    const MountPoint* holding = VolumeHolding(mounts_, directory);
+    if (holding != nullptr && std::find(paths_.begin(), paths_.end(), holding->path) == paths_.end()) {
+        ReadVolumes(directory);
+    }
     const int volume = VolumeOf(directory);
     if (volume < 0) {
         return;
@@ -97,7 +108,7 @@ void TDriveComboBox::showPopup()
 {
     // Media may have come or gone since the list was read.
     const std::string current = dirList_ != nullptr ? dirList_->Directory() : std::string();
-    ReadVolumes();
+    ReadVolumes(current);
     if (!current.empty()) {
         Follow(current);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MountTable.h"
+
 #include <QComboBox>
 
 #include <map>
@@ -28,11 +30,13 @@ public:
     void showPopup() override;
 
 private:
-    void ReadVolumes();
+    // Lists the user's volumes and the one that holds current.
+    void ReadVolumes(const std::string& current);
     void Choose(int index);
     int VolumeOf(const std::string& directory) const;
 
     TDirectoryListBox* dirList_ = nullptr;
     std::vector<std::string> paths_;
+    std::vector<MountPoint> mounts_;  // the mount table as last read
     std::map<std::string, std::string> lastVisited_;
 };

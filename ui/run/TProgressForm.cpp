@@ -68,7 +68,7 @@ void TProgressForm::SetProgress(std::size_t done, std::size_t total, const std::
     }
     const QString shown = DisplayName(name);
     FileNameLabel->setText(FileNameLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, FileNameLabel->width()));
-    FileNameLabel->setToolTip(PlainToolTip(shown));
+    FileNameLabel->setToolTip(PlainToolTip(ExactName(name)));
     ProgressBar->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
 }
 

@@ -1,12 +1,13 @@
 #include "ui/widgets/DisplayName.h"
 
+#include "core/OneLineName.h"
+
 QString DisplayName(std::string_view bytes)
 {
-    QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            c = QChar(QChar::ReplacementCharacter);
-        }
-    }
-    return text;
+    return QString::fromStdString(OneLineName(bytes));
+}
+
+QString ExactName(std::string_view bytes)
+{
+    return QString::fromStdString(EscapedName(bytes));
 }

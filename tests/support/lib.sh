@@ -1,0 +1,93 @@
+# shellcheck shell=bash
+# Shared by the end-to-end tests and the benchmark scripts; source it:
+#   source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+#
+#   skip_without TOOL...        exits 77 (skipped, reason printed) when a command is missing
+#   skip_unless CONDITION REASON   exits 77 with REASON when the command CONDITION fails
+#   fail MESSAGE                prints "FAIL: MESSAGE" and exits 1 (the exit actions run)
+#   on_exit COMMAND             runs the string COMMAND on exit; the last added runs first
+#   make_work_dir               sets $work to a new temporary folder, removed on exit
+#   with_x COMMAND [ARGS...]    runs a command in an X server of its own, on a display
+#                               number no other run takes (see with-xvfb.sh)
+#   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
+#   wait_for_no_window TITLE [SECONDS]  returns once no visible window has that title
+#   wait_for_exit PID WHAT [SECONDS]    waits for a child to end with status 0
+# The waits fail with a message when the time (20 s unless given) runs out.
+
+fdc_support=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+fdc_exit_actions=()
+
+skip_without() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+skip_unless() {
+    if ! eval "$1" >/dev/null 2>&1; then
+        echo "SKIP: $2"
+        exit 77
+    fi
+}
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+fdc_run_exit_actions() {
+    local i
+    for ((i = ${#fdc_exit_actions[@]} - 1; i >= 0; i--)); do
+        eval "${fdc_exit_actions[i]}" || true
+    done
+}
+trap fdc_run_exit_actions EXIT
+
+on_exit() {
+    fdc_exit_actions+=("$1")
+}
+
+make_work_dir() {
+    # shellcheck disable=SC2034  # for the sourcing script
+    work=$(mktemp -d)
+    # shellcheck disable=SC2016  # expanded when the script ends
+    on_exit 'rm -rf "$work"'
+}
+
+with_x() {
+    "$fdc_support/with-xvfb.sh" "$@"
+}
+
+wait_for_window() {
+    local title=$1 seconds=${2:-20} id
+    id=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1) ||
+        fail "the window $title never appeared"
+    [[ -n "$id" ]] || fail "the window $title never appeared"
+    echo "$id"
+}
+
+wait_for_no_window() {
+    local title=$1 seconds=${2:-20} i
+    for ((i = 0; i < seconds * 10; i++)); do
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window $title did not close"
+}
+
+# wait_for_exit PID WHAT [SECONDS]: waits for a child to end and fails unless
+# it ends in time with status 0; WHAT names it in the message.
+wait_for_exit() {
+    local pid=$1 what=$2 seconds=${3:-5} i status=0
+    for ((i = 0; i < seconds * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$what did not end"
+    wait "$pid" || status=$?
+    ((status == 0)) || fail "$what ended with status $status"
+}
