@@ -7,6 +7,9 @@
 #include "core/ScopedFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now)
@@ -90,6 +93,42 @@ RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& o
     return result;
 }
 
+namespace {
+
+// The files a restore gave back, by identity. Asked only when a file looks
+// changed since, which is rare, so the index is built on the first question.
+class RestoredFiles {
+public:
+    void Add(const FileIdentity& identity)
+    {
+        list_.push_back(identity);
+        if (indexed_) {
+            index_.insert(identity);
+        }
+    }
+    bool Contains(const FileIdentity& identity)
+    {
+        if (!indexed_) {
+            index_.insert(list_.begin(), list_.end());
+            indexed_ = true;
+        }
+        return index_.count(identity) != 0;
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const FileIdentity& identity) const
+        {
+            return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+        }
+    };
+    std::vector<FileIdentity> list_;
+    std::unordered_set<FileIdentity, Hash> index_;
+    bool indexed_ = false;
+};
+
+}  // namespace
+
 RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObserver& observer)
 {
     RunResult result;
@@ -98,6 +137,7 @@ RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObser
     const std::size_t total = record.Size();
     const DirectorySession directory(platform, record.directory);
     OpenPipeline files(platform, directory, record.names, FileAccess::ReadWrite);
+    RestoredFiles restored;
     std::size_t i = 0;
     for (; i < total; ++i) {
         if (observer.ShouldStop()) {
@@ -115,7 +155,11 @@ RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObser
         }
         if (file.times.modified != record.after[i]) {
             files.Close(file.handle);
-            result.changedSince.push_back(PathOf(record.directory, name));
+            // Another name of a file given back already is no change by
+            // someone else: one file, remembered under two names.
+            if (!restored.Contains(file.identity)) {
+                result.changedSince.push_back(PathOf(record.directory, name));
+            }
             continue;
         }
         const SetOutcome set = platform.SetModifiedTime(file.handle, record.before[i], file.times);
@@ -126,6 +170,7 @@ RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObser
             continue;
         }
         result.newTimes.Add(name, set.readBack.modified);
+        restored.Add(file.identity);
     }
     files.Finish();
     // What a stop left unreached can be tried again.

@@ -71,6 +71,8 @@ for ((round = 1; round <= ROUNDS; round++)); do
     ((changed == 1000)) || { echo "round $round: only $changed of 1000 files changed" >&2; exit 1; }
 
     # Ctrl+Z takes the change back, through the window as a user does.
+    xdotool windowfocus --sync "$MAIN_WINDOW"
+    sleep 0.3
     probe_mark
     start=$(now_ms)
     xdotool key ctrl+z

@@ -564,4 +564,24 @@ TEST_F(UndoOnRealFiles, TwoNamesOfOneFileAreRestoredWithoutAFalseChangedSince)
     EXPECT_EQ(MtimeOf("file"), kOld);
 }
 
+TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
+{
+    // Where the file system refuses locks, a later name may be opened ahead
+    // before the first one was set, and both end up remembered.
+    AddFile("file");
+    ASSERT_EQ(::link(PathOf("file").c_str(), PathOf("hard").c_str()), 0);
+    ChangeRecord record;
+    record.directory = temp.Path() + "/";
+    const FileTime old{kOld, 0};
+    const FileTime changed{kConfirmed, 0};
+    record.Add("file", old, changed);
+    record.Add("hard", old, changed);
+    const timespec times[2] = {{kOld, 0}, {kConfirmed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("file").c_str(), times, 0), 0);
+    const RunResult restore = RestoreChange(record, platform, observer);
+    EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
+    EXPECT_TRUE(restore.skipped.empty());
+    EXPECT_EQ(MtimeOf("hard"), kOld);
+}
+
 }  // namespace
