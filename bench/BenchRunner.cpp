@@ -37,11 +37,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point start)
+double MillisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 double Median(std::vector<double> values)
@@ -73,7 +73,7 @@ double TimeProcess(const std::vector<std::string>& args, const std::string& dire
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         std::perror(argv[0]);
@@ -151,7 +151,7 @@ public:
     {
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        last_ = Clock::now();
+        last_ = SteadyClock::now();
         timer_.start();
     }
     double Longest()
@@ -163,13 +163,13 @@ public:
 private:
     void Tick()
     {
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
     }
 
     QTimer timer_;
-    Clock::time_point last_;
+    SteadyClock::time_point last_;
     double longest_ = 0;
 };
 
@@ -201,7 +201,7 @@ struct SessionList {
 // Milliseconds from asking for the directory until the list holds its entries.
 double ListAndWait(TFileListBox& list, const std::string& directory)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     list.Session().Open({directory});
     WaitFor(&list, &TFileListBox::ListCompleted, [&] { return list.IsListComplete(); });
     return MillisecondsSince(start);
@@ -210,7 +210,7 @@ double ListAndWait(TFileListBox& list, const std::string& directory)
 // Milliseconds until every row the list shows has its date, turning the event loop.
 double DatesOfTheFirstScreen(TFileListBox& list)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     const int rows = std::min(list.model()->rowCount(), list.viewport()->height() / BrowserItems::kRowHeight + 1);
     auto dated = [&] {
         for (int row = 0; row < rows; ++row) {
@@ -259,6 +259,7 @@ public:
         std::fprintf(stderr, "unexpected message: %s\n", message.c_str());
         std::exit(1);
     }
+    void ShowInformation(const std::string& message, const std::vector<std::string>&) override { ShowError(message); }
 };
 
 struct Row {
@@ -362,8 +363,8 @@ int main(int argc, char** argv)
         std::vector<std::string> touchArgs = {"touch", "-m", "-d", "2024-05-06 12:34:56"};
         touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
         for (int round = 0; round < rounds; ++round) {
-            auto start = Clock::now();
-            RunChangeCommand(browser, dialog, platform, notifier);
+            auto start = SteadyClock::now();
+            RunChangeCommand(browser, dialog, platform, platform, notifier);
             ours.push_back(MillisecondsSince(start));
             theirs.push_back(TimeProcess(touchArgs, touched));
         }
@@ -385,7 +386,7 @@ int main(int argc, char** argv)
             list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             std::vector<double> times;
             for (int round = 0; round < rounds; ++round) {
-                auto start = Clock::now();
+                auto start = SteadyClock::now();
                 const int count = list.SelectedCount();
                 const std::vector<int> indices = list.SelectedIndices();
                 times.push_back(MillisecondsSince(start));
@@ -422,12 +423,12 @@ int main(int argc, char** argv)
             list.show();
             Settle(50);
             StallWatch watch;
-            const auto asked = Clock::now();
+            const auto asked = SteadyClock::now();
             ours.push_back(ListAndWait(list, million));
             DatesOfTheFirstScreen(list);
             dates.push_back(MillisecondsSince(asked));
             Settle(200);  // the view lays out and paints the new rows
-            auto start = Clock::now();
+            auto start = SteadyClock::now();
             list.selectAll();
             const int count = list.SelectedCount();
             const std::size_t indices = list.SelectedIndices().size();
@@ -443,7 +444,7 @@ int main(int argc, char** argv)
             SessionList smallShown;
             TFileListBox& small = smallShown.list;
             ListAndWait(small, big);
-            start = Clock::now();
+            start = SteadyClock::now();
             small.selectAll();
             (void)small.SelectedCount();
             (void)small.SelectedIndices();
@@ -471,7 +472,7 @@ int main(int argc, char** argv)
             folderTree.show();
             Settle(50);
             StallWatch watch;
-            auto start = Clock::now();
+            auto start = SteadyClock::now();
             folderTree.SetDirectory(std::string(folders));
             WaitFor(&folderTree, &TDirectoryListBox::ReadFinished, [&] { return !folderTree.IsReading(); });
             tree.push_back(MillisecondsSince(start));

@@ -1,6 +1,7 @@
 #include "core/ChangeCommand.h"
 
 #include "core/ChangeMessages.h"
+#include "core/Clock.h"
 #include "core/DateDialog.h"
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
@@ -12,10 +13,12 @@
 #include "core/UserNotifier.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// A restore names at most this many files it left alone; a box taller than
+// A notice names at most this many files a restore left alone; a box taller than
 // the screen helps nobody.
 constexpr std::size_t kChangedSinceShown = 20;
 
@@ -29,35 +32,33 @@ std::string WithTrailingSeparator(std::string directory)
     return directory;
 }
 
-// The start value from the single selected file; nothing after reporting a failure.
-std::optional<DateTime> ReadStartValue(const std::string& directory, const std::string& path, Platform& platform,
-                                       UserNotifier& notifier)
-{
-    // Opened relative to its directory, as the run will, so that a path
-    // longer than the system takes whole still works.
-    const ScopedDirectory inDirectory(platform, directory);
-    ScopedFile file(platform, platform.OpenForReading(path));
-    if (!file.IsOpen()) {
-        notifier.ShowError(kReadOpenFailedPrefix + OneLineName(path) + kReadOpenFailedSuffix);
-        return std::nullopt;
-    }
-    const PackedFileDate date = platform.FileGetDate(file.Handle());
-    file.Close();
-    if (date == kFileDateError) {
-        notifier.ShowError(kDateReadFailed);
-        return std::nullopt;
-    }
-    return FileDateToDateTime(date);
-}
-
 void FillFields(DateDialog& dialog, const DateTime& value)
 {
-    dialog.SetFieldText(DateField::Year, FormatDateTimePart("yyyy", value));
-    dialog.SetFieldText(DateField::Month, FormatDateTimePart("mm", value));
-    dialog.SetFieldText(DateField::Day, FormatDateTimePart("dd", value));
-    dialog.SetFieldText(DateField::Hour, FormatDateTimePart("hh", value));
-    dialog.SetFieldText(DateField::Minute, FormatDateTimePart("nn", value));
-    dialog.SetFieldText(DateField::Second, FormatDateTimePart("ss", value));
+    dialog.SetFieldText(DateField::Year, FormatDateField(DateField::Year, value));
+    dialog.SetFieldText(DateField::Month, FormatDateField(DateField::Month, value));
+    dialog.SetFieldText(DateField::Day, FormatDateField(DateField::Day, value));
+    dialog.SetFieldText(DateField::Hour, FormatDateField(DateField::Hour, value));
+    dialog.SetFieldText(DateField::Minute, FormatDateField(DateField::Minute, value));
+    dialog.SetFieldText(DateField::Second, FormatDateField(DateField::Second, value));
+}
+
+// A notice naming the files a restore passed over, if there are any.
+void ShowNames(const char* header, const std::vector<std::string>& paths, UserNotifier& notifier)
+{
+    if (paths.empty()) {
+        return;
+    }
+    const std::size_t shown = std::min(paths.size(), kChangedSinceShown);
+    // Each on one line and in its own order, whoever shows them.
+    std::vector<std::string> names;
+    names.reserve(shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) {
+        names.push_back(OneLineName(paths[i]));
+    }
+    if (shown < paths.size()) {
+        names.push_back("ほか " + std::to_string(paths.size() - shown) + " 件");
+    }
+    notifier.ShowInformation(header, names);
 }
 
 class UnstoppableRun final : public RunObserver {
@@ -68,45 +69,78 @@ public:
 
 }  // namespace
 
-std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        UserNotifier& notifier)
+std::optional<ChangeRequest> TakeSelection(const FileBrowser& browser)
 {
     const int selectedCount = browser.SelectedCount();
     if (selectedCount == 0) {
         return std::nullopt;
     }
-    ChangePlan plan;
-    plan.directory = WithTrailingSeparator(browser.Directory());
-
-    std::optional<DateTime> startValue;
+    ChangeRequest request;
+    request.directory = WithTrailingSeparator(browser.Directory());
     if (selectedCount == 1) {
-        const std::string path = plan.directory + GetSelectFileName(browser);
-        startValue = ReadStartValue(plan.directory, path, platform, notifier);
-        if (!startValue) {
-            return std::nullopt;
-        }
-        dialog.SetHeaderText(path);
-    } else {
-        dialog.SetHeaderText(kCurrentTimeHeader);
-        startValue = platform.Now();
+        request.names.Add(GetSelectFileName(browser));
+        return request;
     }
-    FillFields(dialog, *startValue);
+    const std::vector<int> selected = browser.SelectedIndices();
+    request.names.Reserve(selected.size(), selected.size() * 16);
+    for (const int index : selected) {
+        request.names.Add(browser.EntryText(index));
+    }
+    return request;
+}
 
+StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
+{
+    // Opened relative to its directory, as the run will, so that a path
+    // longer than the system takes whole still works.
+    const DirectorySession session(platform, request.directory);
+    ScopedFile file(platform, session.Open(request.names[0], FileAccess::Read));
+    if (!file.File().IsOpen()) {
+        return {std::nullopt, kReadOpenFailedPrefix + OneLineName(request.StartPath()) + kReadOpenFailedSuffix};
+    }
+    const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
+    file.Close();
+    if (!date) {
+        return {std::nullopt, kDateReadFailed};
+    }
+    return {FileDateToDateTime(*date), {}};
+}
+
+std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& start, DateDialog& dialog,
+                                        const DateTime& now)
+{
+    dialog.SetHeaderText(request.StartsFromFile() ? request.StartPath() : std::string(kCurrentTimeHeader));
+    FillFields(dialog, start);
     if (dialog.ShowModal() != kModalResultOk) {
         return std::nullopt;
     }
-
+    ChangePlan plan;
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
-    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), platform.Now().year);
-    plan.date = confirmed ? DateTimeToFileDate(*confirmed) : kNoFileDate;
-
-    const std::vector<int> selected = browser.SelectedIndices();
-    plan.names.Reserve(selected.size(), selected.size() * 16);
-    for (const int index : selected) {
-        plan.names.Add(browser.EntryText(index));
-    }
+    const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
+    plan.date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
+    plan.directory = std::move(request.directory);
+    plan.names = std::move(request.names);
     return plan;
+}
+
+std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
+                                        Clock& clock, UserNotifier& notifier)
+{
+    std::optional<ChangeRequest> request = TakeSelection(browser);
+    if (!request) {
+        return std::nullopt;
+    }
+    DateTime start = clock.Now();
+    if (request->StartsFromFile()) {
+        const StartValue read = ReadStartValue(*request, platform);
+        if (!read.value) {
+            notifier.ShowError(read.failure);
+            return std::nullopt;
+        }
+        start = *read.value;
+    }
+    return ConfirmChange(std::move(*request), start, dialog, clock.Now());
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)
@@ -117,24 +151,14 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         }
         notifier.ShowError(result.failure->message);
     }
-    if (!result.changedSince.empty()) {
-        std::string message = kChangedSinceHeader;
-        const std::size_t shown = std::min(result.changedSince.size(), kChangedSinceShown);
-        for (std::size_t i = 0; i < shown; ++i) {
-            message += '\n';
-            // One line a name: a line break in a name must not forge a line.
-            message += OneLineName(result.changedSince[i]);
-        }
-        if (shown < result.changedSince.size()) {
-            message += "\nほか " + std::to_string(result.changedSince.size() - shown) + " 件";
-        }
-        notifier.ShowError(message);
-    }
+    ShowNames(kChangedSinceHeader, result.changedSince, notifier);
+    ShowNames(kSkippedHeader, result.skipped, notifier);
 }
 
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, UserNotifier& notifier)
+void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
+                      UserNotifier& notifier)
 {
-    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, notifier);
+    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, clock, notifier);
     if (!plan) {
         return;
     }

@@ -9,5 +9,7 @@ inline constexpr char kDateReadFailed[] = "日付が取得できません。";
 inline constexpr char kWriteOpenFailedPrefix[] = "ﾌｧｲﾙ";
 inline constexpr char kWriteOpenFailedSuffix[] = "がｵｰﾌﾟﾝできません。";
 inline constexpr char kDateSetFailed[] = "日付がｾｯﾄできません。";
+inline constexpr char kSkippedHeader[] = "次のファイルは、なくなったか開けないか\n日付をセットできなかったため、\n元に"
+                                         "戻しませんでした。Ctrl+Z でもう一度試せます。";
 inline constexpr char kChangedSinceHeader[] =
     "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。";

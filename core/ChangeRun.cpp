@@ -2,10 +2,14 @@
 
 #include "core/ChangeMessages.h"
 #include "core/OneLineName.h"
+#include "core/OpenPipeline.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
 
-#include <optional>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now)
@@ -14,6 +18,13 @@ void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTim
     if (names.Add(name)) {
         before.push_back(was);
         after.push_back(now);
+    }
+}
+
+void NamedTimes::Add(std::string_view name, const FileTime& time)
+{
+    if (names.Add(name)) {
+        times.push_back(time);
     }
 }
 
@@ -29,42 +40,12 @@ RunFailure SetFailure()
     return {kDateSetFailed, false};
 }
 
-// The loop both runs share: the files of one directory in order, each opened
-// exclusively and closed before the next, asking between files whether to
-// stop. step(index, path, handle) deals with the open file; a failure it
-// returns ends the walk (the file is closed before the result is seen).
-// Returns the index the walk ended at.
-template <class Names, class Step>
-std::size_t WalkFiles(const std::string& directory, const Names& names, Platform& platform, RunObserver& observer,
-                      RunResult& result, Step step)
+std::string PathOf(const std::string& directory, std::string_view name)
 {
-    const std::size_t total = names.Size();
     std::string path;
-    path.reserve(directory.size() + 256);
-    const ScopedDirectory inDirectory(platform, directory);
-    std::size_t i = 0;
-    for (; i < total; ++i) {
-        if (observer.ShouldStop()) {
-            result.stopped = true;
-            break;
-        }
-        const std::string_view name = names[i];
-        observer.Advance(i, total, name);
-        path.assign(directory).append(name);
-        ScopedFile file(platform, platform.OpenForReadingAndWriting(path));
-        if (!file.IsOpen()) {
-            result.failure = WriteOpenFailure(path);
-            break;
-        }
-        std::optional<RunFailure> failure = step(i, path, file.Handle());
-        file.Close();
-        if (failure) {
-            result.failure = std::move(failure);
-            break;
-        }
-        ++result.done;
-    }
-    return i;
+    path.reserve(directory.size() + name.size());
+    path.append(directory).append(name);
+    return path;
 }
 
 }  // namespace
@@ -72,46 +53,129 @@ std::size_t WalkFiles(const std::string& directory, const Names& names, Platform
 RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& observer)
 {
     RunResult result;
-    result.record.directory = plan.directory;
-    WalkFiles(plan.directory, plan.names, platform, observer, result,
-              [&](std::size_t i, const std::string&, FileHandle handle) -> std::optional<RunFailure> {
-                  FileTime before;
-                  const bool known = platform.FileGetTime(handle, before);
-                  if (platform.FileSetDate(handle, plan.date) != 0) {
-                      return SetFailure();
-                  }
-                  // Remembered only with both times known: a restore must be able
-                  // to tell whether the file still carries the time this run left.
-                  FileTime after;
-                  if (known && platform.FileGetTime(handle, after)) {
-                      result.record.Add(plan.names[i], before, after);
-                  }
-                  return std::nullopt;
-              });
+    result.undo.directory = plan.directory;
+    result.newTimes.directory = plan.directory;
+    // Converted once for the whole run; a date without an instant fails at
+    // the first file, as a set would.
+    const std::optional<FileTime> target = plan.date ? platform.LocalDateToTime(*plan.date) : std::nullopt;
+    const std::size_t total = plan.names.Size();
+    const DirectorySession directory(platform, plan.directory);
+    OpenPipeline files(platform, directory, plan.names, FileAccess::ReadWrite);
+    for (std::size_t i = 0; i < total; ++i) {
+        if (observer.ShouldStop()) {
+            result.stopped = true;
+            break;
+        }
+        const std::string_view name = plan.names[i];
+        observer.Advance(i, total, name);
+        const OpenedFile file = files.Take(i);
+        if (!file.IsOpen()) {
+            result.failure = WriteOpenFailure(PathOf(plan.directory, name));
+            break;
+        }
+        const SetOutcome set =
+            target ? platform.SetModifiedTime(file.handle, *target, file.times) : SetOutcome{EINVAL, {}};
+        files.Close(file.handle);
+        if (set.error != 0) {
+            result.failure = SetFailure();
+            break;
+        }
+        ++result.done;
+        result.newTimes.Add(name, set.readBack.modified);
+        // A file that already had this time has nothing to take back. That is
+        // also how a second name of one file shows (a link, a hard link): the
+        // first name set it, and its earlier time is remembered there, once.
+        if (file.times.modified != set.readBack.modified) {
+            result.undo.Add(name, file.times.modified, set.readBack.modified);
+        }
+    }
+    files.Finish();
     return result;
 }
+
+namespace {
+
+// The files a restore gave back, by identity. Asked only when a file looks
+// changed since, which is rare, so the index is built on the first question.
+class RestoredFiles {
+public:
+    void Add(const FileIdentity& identity)
+    {
+        list_.push_back(identity);
+        if (indexed_) {
+            index_.insert(identity);
+        }
+    }
+    bool Contains(const FileIdentity& identity)
+    {
+        if (!indexed_) {
+            index_.insert(list_.begin(), list_.end());
+            indexed_ = true;
+        }
+        return index_.count(identity) != 0;
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const FileIdentity& identity) const
+        {
+            return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+        }
+    };
+    std::vector<FileIdentity> list_;
+    std::unordered_set<FileIdentity, Hash> index_;
+    bool indexed_ = false;
+};
+
+}  // namespace
 
 RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObserver& observer)
 {
     RunResult result;
-    result.record.directory = record.directory;
-    const std::size_t end =
-        WalkFiles(record.directory, record.names, platform, observer, result,
-                  [&](std::size_t i, const std::string& path, FileHandle handle) -> std::optional<RunFailure> {
-                      FileTime current;
-                      if (!platform.FileGetTime(handle, current)) {
-                          return RunFailure{kDateReadFailed, false};
-                      }
-                      if (current != record.after[i]) {
-                          result.changedSince.push_back(path);
-                      } else if (platform.FileSetTime(handle, record.before[i]) != 0) {
-                          return SetFailure();
-                      }
-                      return std::nullopt;
-                  });
-    // What was not reached, the failing file included, can be tried again.
-    for (std::size_t i = end; i < record.Size(); ++i) {
-        result.record.Add(record.names[i], record.before[i], record.after[i]);
+    result.undo.directory = record.directory;
+    result.newTimes.directory = record.directory;
+    const std::size_t total = record.Size();
+    const DirectorySession directory(platform, record.directory);
+    OpenPipeline files(platform, directory, record.names, FileAccess::ReadWrite);
+    RestoredFiles restored;
+    std::size_t i = 0;
+    for (; i < total; ++i) {
+        if (observer.ShouldStop()) {
+            result.stopped = true;
+            break;
+        }
+        const std::string_view name = record.names[i];
+        observer.Advance(i, total, name);
+        const OpenedFile file = files.Take(i);
+        ++result.done;
+        if (!file.IsOpen()) {
+            result.skipped.push_back(PathOf(record.directory, name));
+            result.undo.Add(name, record.before[i], record.after[i]);
+            continue;
+        }
+        if (file.times.modified != record.after[i]) {
+            files.Close(file.handle);
+            // Another name of a file given back already is no change by
+            // someone else: one file, remembered under two names.
+            if (!restored.Contains(file.identity)) {
+                result.changedSince.push_back(PathOf(record.directory, name));
+            }
+            continue;
+        }
+        const SetOutcome set = platform.SetModifiedTime(file.handle, record.before[i], file.times);
+        files.Close(file.handle);
+        if (set.error != 0) {
+            result.skipped.push_back(PathOf(record.directory, name));
+            result.undo.Add(name, record.before[i], record.after[i]);
+            continue;
+        }
+        result.newTimes.Add(name, set.readBack.modified);
+        restored.Add(file.identity);
+    }
+    files.Finish();
+    // What a stop left unreached can be tried again.
+    for (; i < total; ++i) {
+        result.undo.Add(record.names[i], record.before[i], record.after[i]);
     }
     return result;
 }

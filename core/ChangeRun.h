@@ -37,6 +37,16 @@ struct ChangeRecord {
     void Add(std::string_view name, const FileTime& was, const FileTime& now);
 };
 
+// Names in one directory (given with its trailing "/") with one time each.
+struct NamedTimes {
+    std::string directory;
+    NameList names;
+    std::vector<FileTime> times;
+
+    std::size_t Size() const { return names.Size(); }
+    void Add(std::string_view name, const FileTime& time);
+};
+
 // The failure that ended a run, to be shown once the run is over.
 struct RunFailure {
     std::string message;
@@ -47,25 +57,38 @@ struct RunResult {
     std::size_t done = 0;  // files dealt with, the failing one not counted
     bool stopped = false;  // the user stopped it between two files
     std::optional<RunFailure> failure;
-    // A change: the files it changed. A restore: the files it has not taken
-    // back yet (from the failure or stop on), so that it can be tried again.
-    ChangeRecord record;
+    // What Ctrl+Z gives back next. After a change: each file it changed,
+    // once, by the first name that reached it. After a restore: the files it
+    // did not give back (skipped, or not reached after a stop), so that they
+    // can be tried again.
+    ChangeRecord undo;
+    // Every name the run set, with the last-write time it reads now: what the
+    // file list shows afterwards.
+    NamedTimes newTimes;
     // A restore: full paths of files changed by someone else since, left alone.
     std::vector<std::string> changedSince;
+    // A restore: full paths of files it could not give back (gone, no longer
+    // a regular file, not opened or not set); kept in undo.
+    std::vector<std::string> skipped;
 };
 
-// The files to change, in list order, and the date they get.
+// The files to change, in list order, and the date they get (nothing: a
+// date that has no packed form, which fails to set).
 struct ChangePlan {
     std::string directory;  // with its trailing "/"
     NameList names;
-    PackedFileDate date = kNoFileDate;
+    std::optional<PackedFileDate> date;
 };
 
-// Sets the date of every file of the plan in order, opening each exclusively;
-// the first failure ends the run. Files already changed stay changed.
+// Sets the date of every file of the plan in list order, opening each
+// exclusively; the first failure ends the run and no later file is changed.
+// Files are opened a few ahead of the one being set; those never reached are
+// closed untouched. Files already changed stay changed. Returns once every
+// file is closed.
 RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& observer);
 
-// Gives every file of the record its earlier time back, in order and with the
-// same open and failure rules, except files whose time is no longer the one
-// the change left: those are left alone and listed.
+// Gives every file of the record its earlier time back, in list order, with
+// the same opening rules. A file whose time is no longer the one the change
+// left is left alone and listed; a file that cannot be given back is skipped,
+// listed and kept for another try; the rest are restored all the same.
 RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObserver& observer);

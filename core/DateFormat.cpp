@@ -13,24 +13,20 @@ std::string ZeroPadded(int number, int width)
 
 }  // namespace
 
-std::string FormatDateTimePart(std::string_view format, const DateTime& value)
+std::string FormatDateField(DateField field, const DateTime& value)
 {
-    if (format == "yyyy") {
+    switch (field) {
+    case DateField::Year:
         return ZeroPadded(value.year, 4);
-    }
-    if (format == "mm") {
+    case DateField::Month:
         return ZeroPadded(value.month, 2);
-    }
-    if (format == "dd") {
+    case DateField::Day:
         return ZeroPadded(value.day, 2);
-    }
-    if (format == "hh") {
+    case DateField::Hour:
         return ZeroPadded(value.hour, 2);
-    }
-    if (format == "nn") {
+    case DateField::Minute:
         return ZeroPadded(value.minute, 2);
-    }
-    if (format == "ss") {
+    case DateField::Second:
         return ZeroPadded(value.second, 2);
     }
     return {};

@@ -6,46 +6,46 @@
 namespace {
 
 // Tests 1 to 5, shared by both checks: three integer parts around two separators.
-int CheckThreeIntegerParts(std::string_view text, char separator)
+EntryCheck CheckThreeIntegerParts(std::string_view text, char separator)
 {
     const std::size_t first = text.find(separator);
     if (first == std::string_view::npos) {
-        return 1;
+        return EntryCheck::NoSeparator;
     }
     const std::string_view partA = text.substr(0, first);
     const std::string_view rest = text.substr(first + 1);
     const std::size_t second = rest.find(separator);
     if (second == std::string_view::npos) {
-        return 2;
+        return EntryCheck::NoSecondSeparator;
     }
     const std::string_view partB = rest.substr(0, second);
     const std::string_view partC = rest.substr(second + 1);
     if (!ParseIntegerText(partA)) {
-        return 3;
+        return EntryCheck::FirstPartNotInteger;
     }
     if (!ParseIntegerText(partB)) {
-        return 4;
+        return EntryCheck::SecondPartNotInteger;
     }
     if (!ParseIntegerText(partC)) {
-        return 5;
+        return EntryCheck::RestNotInteger;
     }
-    return 0;
+    return EntryCheck::Valid;
 }
 
 }  // namespace
 
-int CheckDateText(std::string text, int currentYear)
+EntryCheck CheckDateText(std::string_view text, int currentYear)
 {
-    if (const int code = CheckThreeIntegerParts(text, '/'); code != 0) {
-        return code;
+    if (const EntryCheck check = CheckThreeIntegerParts(text, '/'); check != EntryCheck::Valid) {
+        return check;
     }
-    return ParseDateText(text, currentYear) ? 0 : 6;
+    return ParseDateText(text, currentYear) ? EntryCheck::Valid : EntryCheck::NotARealDateOrTime;
 }
 
-int CheckTimeText(std::string text)
+EntryCheck CheckTimeText(std::string_view text)
 {
-    if (const int code = CheckThreeIntegerParts(text, ':'); code != 0) {
-        return code;
+    if (const EntryCheck check = CheckThreeIntegerParts(text, ':'); check != EntryCheck::Valid) {
+        return check;
     }
-    return ParseTimeText(text) ? 0 : 6;
+    return ParseTimeText(text) ? EntryCheck::Valid : EntryCheck::NotARealDateOrTime;
 }

@@ -1,11 +1,19 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
-// Checks of the date and time the user typed. 0 means valid; otherwise the
-// number of the first test that failed:
-//   1 no separator, 2 no second separator, 3..5 the first, second or rest part
-//   is not an integer, 6 the whole text is not a real date (time).
+// Checks of the date and time the user typed: valid, or the first test that
+// failed, numbered as the tests run.
+enum class EntryCheck {
+    Valid = 0,
+    NoSeparator = 1,
+    NoSecondSeparator = 2,
+    FirstPartNotInteger = 3,
+    SecondPartNotInteger = 4,
+    RestNotInteger = 5,
+    NotARealDateOrTime = 6,
+};
+
 // currentYear places two-digit years in its century.
-int CheckDateText(std::string text, int currentYear);
-int CheckTimeText(std::string text);
+EntryCheck CheckDateText(std::string_view text, int currentYear);
+EntryCheck CheckTimeText(std::string_view text);

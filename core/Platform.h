@@ -1,57 +1,80 @@
 #pragma once
 
-#include "core/DateTime.h"
 #include "core/FileTime.h"
 #include "core/PackedFileDate.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using FileHandle = int;
+using DirectoryHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
-inline constexpr PackedFileDate kFileDateError = -1;
+inline constexpr DirectoryHandle kInvalidDirectoryHandle = -1;
 
-// The operating system services the change command uses.
+// Which file a name reached: two names of one file (a link and its target,
+// two hard links) give the same identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The two times of a file the program looks at: the one it sets, and the one
+// it must leave as it was.
+struct FileTimes {
+    FileTime modified;
+    FileTime accessed;
+
+    friend bool operator==(const FileTimes&, const FileTimes&) = default;
+};
+
+enum class FileAccess { Read, ReadWrite };
+
+// A file as an open found it; error is the system's error number when it
+// did not open. A file in use (EWOULDBLOCK) still tells which file it is.
+struct OpenedFile {
+    FileHandle handle = kInvalidFileHandle;
+    int error = 0;
+    FileIdentity identity;
+    FileTimes times;
+
+    bool IsOpen() const { return handle != kInvalidFileHandle; }
+};
+
+// What a set left behind: error 0 when the file reads back the wanted
+// last-write time, otherwise the system's error number.
+struct SetOutcome {
+    int error = 0;
+    FileTimes readBack;
+};
+
+// The file system services a run uses. An implementation keeps no state
+// between calls, so several threads may call it at once, each on its own
+// handles.
 class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Opens an existing regular file exclusively (no other opener at the same
-    // time). kInvalidFileHandle on failure.
-    virtual FileHandle OpenForReading(const std::string& path) = 0;
-    virtual FileHandle OpenForReadingAndWriting(const std::string& path) = 0;
-    // The last-write time in local time, packed; kFileDateError when it
-    // cannot be read or has no packed form.
-    virtual PackedFileDate FileGetDate(FileHandle handle) = 0;
-    // Sets only the last-write time, from local time. 0 on success, otherwise
-    // the system's error number; an impossible packed date fails untouched,
-    // and so does a set the file system answers but does not carry out.
-    virtual int FileSetDate(FileHandle handle, PackedFileDate date) = 0;
-    // The last-write time exactly; false when it cannot be read.
-    virtual bool FileGetTime(FileHandle handle, FileTime& time) = 0;
-    // Sets only the last-write time to exactly this one; results as FileSetDate.
-    virtual int FileSetTime(FileHandle handle, const FileTime& time) = 0;
-    virtual void FileClose(FileHandle handle) = 0;
-    // Local date and time, with milliseconds.
-    virtual DateTime Now() = 0;
+    // A handle on a directory, held while its files are opened;
+    // kInvalidDirectoryHandle when it cannot be had (every open in it fails).
+    virtual DirectoryHandle OpenDirectory(const std::string& path) = 0;
+    virtual void CloseDirectory(DirectoryHandle directory) = 0;
+    // Opens the named entry of the directory (a name, raw bytes) only when it
+    // is a regular file, exclusively: a file another program holds locked is
+    // in use and does not open. Nothing else is ever opened, so a FIFO or a
+    // device put in a file's place is never touched.
+    virtual OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) = 0;
+    // Sets only the last-write time, exactly; the access time stays as the
+    // open saw it (put back where the file system moved it). Read back.
+    virtual SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) = 0;
+    virtual void CloseFile(FileHandle file) = 0;
 
-    // Brackets a run of opens of files in one directory (given with its
-    // trailing "/"), so that a platform may keep that directory open and
-    // reuse conversions in between. Nothing may be kept past LeaveDirectory.
-    virtual void EnterDirectory(const std::string& /*directory*/) {}
-    virtual void LeaveDirectory() {}
-};
-
-// Enters a directory for the life of a scope.
-class ScopedDirectory {
-public:
-    ScopedDirectory(Platform& platform, const std::string& directory) : platform_(platform)
-    {
-        platform_.EnterDirectory(directory);
-    }
-    ~ScopedDirectory() { platform_.LeaveDirectory(); }
-    ScopedDirectory(const ScopedDirectory&) = delete;
-    ScopedDirectory& operator=(const ScopedDirectory&) = delete;
-
-private:
-    Platform& platform_;
+    // Local time as the system converts it: the instant of a packed local
+    // date, nothing for an impossible one; the packed local date of an
+    // instant, nothing where it has no packed form.
+    virtual std::optional<FileTime> LocalDateToTime(PackedFileDate date) = 0;
+    virtual std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) = 0;
 };

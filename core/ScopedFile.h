@@ -2,27 +2,57 @@
 
 #include "core/Platform.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
+// A directory opened through Platform for the life of a scope: the files of
+// one run are opened relative to it.
+class DirectorySession {
+public:
+    DirectorySession(Platform& platform, const std::string& path)
+        : platform_(platform), handle_(platform.OpenDirectory(path))
+    {
+    }
+    ~DirectorySession()
+    {
+        if (handle_ != kInvalidDirectoryHandle) {
+            platform_.CloseDirectory(handle_);
+        }
+    }
+    DirectorySession(const DirectorySession&) = delete;
+    DirectorySession& operator=(const DirectorySession&) = delete;
+
+    OpenedFile Open(std::string_view name, FileAccess access) const
+    {
+        return platform_.OpenFile(handle_, name, access);
+    }
+
+private:
+    Platform& platform_;
+    DirectoryHandle handle_;
+};
+
 // Closes a file opened through Platform on every path out of a scope.
 class ScopedFile {
 public:
-    ScopedFile(Platform& platform, FileHandle handle) : platform_(platform), handle_(handle) {}
+    ScopedFile(Platform& platform, OpenedFile file) : platform_(platform), file_(std::move(file)) {}
     ~ScopedFile() { Close(); }
 
     ScopedFile(const ScopedFile&) = delete;
     ScopedFile& operator=(const ScopedFile&) = delete;
 
-    bool IsOpen() const { return handle_ >= 0; }
-    FileHandle Handle() const { return handle_; }
+    const OpenedFile& File() const { return file_; }
 
     void Close()
     {
-        if (IsOpen()) {
-            platform_.FileClose(handle_);
-            handle_ = kInvalidFileHandle;
+        if (file_.IsOpen()) {
+            platform_.CloseFile(file_.handle);
+            file_.handle = kInvalidFileHandle;
         }
     }
 
 private:
     Platform& platform_;
-    FileHandle handle_;
+    OpenedFile file_;
 };

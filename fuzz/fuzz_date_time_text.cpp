@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(IsValidDate(value->year, value->month, value->day) && value->hour <= 23 && value->minute <= 59 &&
                value->second <= 59 && value->millisecond == 0);
-    const PackedFileDate packed = PackFileDate(*value);
+    const std::optional<PackedFileDate> packed = PackFileDate(*value);
     if (value->year >= 1980 && value->year <= 2107) {
         DateTime expected = *value;
         expected.second -= expected.second % 2;
-        FUZZ_CHECK(FileDateToDateTime(packed) == expected);
+        FUZZ_CHECK(packed && FileDateToDateTime(*packed) == expected);
     } else {
-        FUZZ_CHECK(packed == kNoFileDate);
+        FUZZ_CHECK(!packed);
     }
     return 0;
 }

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dateText = text.substr(0, split);
     const std::string timeText = split == std::string::npos ? text : text.substr(split + 1);
 
-    const int dateCode = CheckDateText(dateText, currentYear);
-    const int timeCode = CheckTimeText(timeText);
+    const int dateCode = static_cast<int>(CheckDateText(dateText, currentYear));
+    const int timeCode = static_cast<int>(CheckTimeText(timeText));
     FUZZ_CHECK(dateCode >= 0 && dateCode <= 6);
     FUZZ_CHECK(timeCode >= 0 && timeCode <= 6);
     if (dateCode != 0 || timeCode != 0) {
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(value->year >= 1 && value->year <= 9999 && IsValidDate(value->year, value->month, value->day));
     FUZZ_CHECK(value->hour <= 23 && value->minute <= 59 && value->second <= 59);
 
-    const PackedFileDate packed = DateTimeToFileDate(*value);
+    const std::optional<PackedFileDate> packed = PackFileDate(*value, kLastSettableYear);
     if (value->year < 1980 || value->year > 2099) {
-        FUZZ_CHECK(packed == kNoFileDate);
+        FUZZ_CHECK(!packed);
     } else {
         DateTime expected = *value;
         expected.second -= expected.second % 2;
-        FUZZ_CHECK(packed != kNoFileDate && IsValidFileDate(packed));
-        FUZZ_CHECK(FileDateToDateTime(packed) == expected);
+        FUZZ_CHECK(packed && IsValidFileDate(*packed));
+        FUZZ_CHECK(FileDateToDateTime(*packed) == expected);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "platform/PosixPlatform.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +25,26 @@ void CloseKeepingErrno(int fd)
     const int savedErrno = errno;
     ::close(fd);
     errno = savedErrno;
+}
+
+FileTime ToFileTime(const timespec& time)
+{
+    return {time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+FileTimes TimesOf(const struct stat& status)
+{
+    return {ToFileTime(status.st_mtim), ToFileTime(status.st_atim)};
+}
+
+timespec ToTimespec(const FileTime& time)
+{
+    return {static_cast<time_t>(time.seconds), time.nanoseconds};
+}
+
+bool IsValid(const FileTime& time)
+{
+    return time.nanoseconds >= 0 && time.nanoseconds <= 999'999'999;
 }
 
 // Opens name (relative to dirFd) for access only when it is a regular file.
@@ -64,72 +86,15 @@ int OpenRegularFile(int dirFd, const char* name, int accessMode, struct stat& ch
     return fd;
 }
 
-// Sets the last-write time and reads it back: some file systems answer
-// success to a set they do not carry out (FUSE ones that ignore a set of the
-// modification time alone, for one). Compared to the nanosecond: a restore
-// within the same second differs in nothing else.
-int SetModificationTime(int fd, const timespec& time, timespec& readBack)
+// One set and its read-back. futimens answers nothing about what the file
+// system made of it, so the times are read again.
+int SetTimes(int fd, const timespec (&times)[2], struct stat& readBack)
 {
-    const timespec times[2] = {{0, UTIME_OMIT}, time};
     if (::futimens(fd, times) != 0) {
         return errno;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return errno;
-    }
-    readBack = status.st_mtim;
-    return status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec ? 0 : ENOTSUP;
+    return ::fstat(fd, &readBack) == 0 ? 0 : errno;
 }
-
-}  // namespace
-
-PosixPlatform::DirectoryScope::DirectoryScope(const std::string& directory)
-    : directory_(directory), fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-{
-}
-
-PosixPlatform::DirectoryScope::~DirectoryScope()
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-const char* PosixPlatform::DirectoryScope::RelativeName(const std::string& path) const
-{
-    if (fd_ < 0 || path.size() <= directory_.size() || path.compare(0, directory_.size(), directory_) != 0 ||
-        path.find('/', directory_.size()) != std::string::npos) {
-        return nullptr;
-    }
-    return path.c_str() + directory_.size();
-}
-
-FileHandle PosixPlatform::OpenExclusive(const std::string& path, int accessMode)
-{
-    int dirFd = AT_FDCWD;
-    const char* name = path.c_str();
-    if (scope_) {
-        // Without a handle on the directory, the full path is walked as usual.
-        if (const char* relative = scope_->RelativeName(path)) {
-            dirFd = scope_->Handle();
-            name = relative;
-        }
-    }
-    struct stat checked {};
-    const int fd = OpenRegularFile(dirFd, name, accessMode, checked);
-    if (fd < 0) {
-        return kInvalidFileHandle;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        CloseKeepingErrno(fd);
-        return kInvalidFileHandle;
-    }
-    Remember(fd, checked.st_mtim);
-    return fd;
-}
-
-namespace {
 
 DateTime FromLocalTm(const std::tm& local)
 {
@@ -145,91 +110,99 @@ DateTime FromLocalTm(const std::tm& local)
 
 }  // namespace
 
-FileHandle PosixPlatform::OpenForReading(const std::string& path)
+PosixPlatform::PosixPlatform(LockFunction lock) : lock_(lock != nullptr ? lock : &::flock)
 {
-    return OpenExclusive(path, O_RDONLY);
 }
 
-FileHandle PosixPlatform::OpenForReadingAndWriting(const std::string& path)
+DirectoryHandle PosixPlatform::OpenDirectory(const std::string& path)
 {
-    return OpenExclusive(path, O_RDWR);
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : kInvalidDirectoryHandle;
 }
 
-PackedFileDate PosixPlatform::FileGetDate(FileHandle handle)
+void PosixPlatform::CloseDirectory(DirectoryHandle directory)
 {
+    ::close(directory);
+}
+
+OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access)
+{
+    OpenedFile opened;
+    // A name is one entry: no terminator inside it (it would open another
+    // file), and no longer than an entry can be.
+    char entry[NAME_MAX + 1];
+    if (name.empty() || name.size() > NAME_MAX || name.find('\0') != std::string_view::npos) {
+        opened.error = name.size() > NAME_MAX ? ENAMETOOLONG : ENOENT;
+        return opened;
+    }
+    std::memcpy(entry, name.data(), name.size());
+    entry[name.size()] = '\0';
+
+    struct stat checked {};
+    const int fd = OpenRegularFile(directory, entry, access == FileAccess::Read ? O_RDONLY : O_RDWR, checked);
+    if (fd < 0) {
+        opened.error = errno;
+        return opened;
+    }
+    // Only a lock another program holds means in use. A file system that
+    // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
+    // CIFS) leaves it as free as any unlocked file.
+    opened.identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
+    opened.times = TimesOf(checked);
+    if (lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // In use; the identity tells whether by another name of ours.
+        opened.error = errno;
+        ::close(fd);
+        return opened;
+    }
+    opened.handle = fd;
+    return opened;
+}
+
+SetOutcome PosixPlatform::SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen)
+{
+    SetOutcome outcome;
+    if (!IsValid(modified)) {
+        outcome.error = EINVAL;
+        return outcome;
+    }
+    const timespec wanted = ToTimespec(modified);
     struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        return kFileDateError;
+    const timespec modifiedOnly[2] = {{0, UTIME_OMIT}, wanted};
+    outcome.error = SetTimes(file, modifiedOnly, status);
+    if (outcome.error != 0) {
+        return outcome;
     }
-    std::tm local{};
-    const time_t seconds = status.st_mtim.tv_sec;
-    if (::localtime_r(&seconds, &local) == nullptr) {
-        return kFileDateError;
+    // Some file systems cannot set one time alone (SFTP sets both, and sshfs
+    // fills the one left out with "now"): put the access time back together
+    // with the new last-write time, as precisely as the open read it.
+    if (ToFileTime(status.st_atim) != seen.accessed && IsValid(seen.accessed)) {
+        const timespec both[2] = {ToTimespec(seen.accessed), wanted};
+        outcome.error = SetTimes(file, both, status);
+        if (outcome.error != 0) {
+            return outcome;
+        }
     }
-    const DateTime value = FromLocalTm(local);
-    // Leap seconds (second 60) have no packed form either.
-    const PackedFileDate packed = PackFileDate(value);
-    return packed == kNoFileDate ? kFileDateError : packed;
+    outcome.readBack = TimesOf(status);
+    // Compared to the nanosecond: a restore within the same second differs
+    // in nothing else. Some FUSE file systems answer success to a set of the
+    // last-write time alone and ignore it.
+    if (outcome.readBack.modified != modified) {
+        outcome.error = ENOTSUP;
+    }
+    return outcome;
 }
 
-int PosixPlatform::FileSetDate(FileHandle handle, PackedFileDate date)
+void PosixPlatform::CloseFile(FileHandle file)
+{
+    ::close(file);
+}
+
+std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)
 {
     // Checked first so that mktime never turns an impossible date into another one.
     if (!IsValidFileDate(date)) {
-        return EINVAL;
-    }
-    time_t seconds = 0;
-    if (!ToSystemTime(date, seconds)) {
-        return errno != 0 ? errno : EOVERFLOW;
-    }
-    // Access time left as it is; the kernel keeps no settable creation time.
-    return SetAndRemember(handle, {seconds, 0});
-}
-
-void PosixPlatform::Remember(FileHandle handle, const timespec& time)
-{
-    known_.handle = handle;
-    known_.time = {time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
-}
-
-int PosixPlatform::SetAndRemember(FileHandle handle, const timespec& time)
-{
-    timespec readBack{};
-    const int error = SetModificationTime(handle, time, readBack);
-    if (error == 0 || error == ENOTSUP) {
-        Remember(handle, readBack);
-    }
-    return error;
-}
-
-bool PosixPlatform::FileGetTime(FileHandle handle, FileTime& time)
-{
-    if (handle == known_.handle) {
-        time = known_.time;
-        return true;
-    }
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        return false;
-    }
-    time.seconds = status.st_mtim.tv_sec;
-    time.nanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
-    return true;
-}
-
-int PosixPlatform::FileSetTime(FileHandle handle, const FileTime& time)
-{
-    if (time.nanoseconds < 0 || time.nanoseconds > 999999999) {
-        return EINVAL;
-    }
-    return SetAndRemember(handle, {static_cast<time_t>(time.seconds), time.nanoseconds});
-}
-
-bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
-{
-    if (scope_ && date == scope_->convertedDate) {
-        seconds = scope_->convertedSeconds;
-        return true;
+        return std::nullopt;
     }
     const DateTime value = FileDateToDateTime(date);
     std::tm local{};
@@ -241,23 +214,22 @@ bool PosixPlatform::ToSystemTime(PackedFileDate date, time_t& seconds)
     local.tm_sec = value.second;
     local.tm_isdst = -1;
     errno = 0;
-    seconds = ::mktime(&local);
+    const time_t seconds = ::mktime(&local);
     if (seconds == static_cast<time_t>(-1) && errno != 0) {
-        return false;
+        return std::nullopt;
     }
-    if (scope_) {
-        scope_->convertedDate = date;
-        scope_->convertedSeconds = seconds;
-    }
-    return true;
+    return FileTime{seconds, 0};
 }
 
-void PosixPlatform::FileClose(FileHandle handle)
+std::optional<PackedFileDate> PosixPlatform::TimeToLocalDate(const FileTime& time)
 {
-    if (handle == known_.handle) {
-        known_ = {};
+    std::tm local{};
+    const auto seconds = static_cast<time_t>(time.seconds);
+    if (::localtime_r(&seconds, &local) == nullptr) {
+        return std::nullopt;
     }
-    ::close(handle);
+    // Leap seconds (second 60) have no packed form either.
+    return PackFileDate(FromLocalTm(local));
 }
 
 DateTime PosixPlatform::Now()
@@ -273,14 +245,4 @@ DateTime PosixPlatform::Now()
     }
     value.millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return value;
-}
-
-void PosixPlatform::EnterDirectory(const std::string& directory)
-{
-    scope_.emplace(directory);
-}
-
-void PosixPlatform::LeaveDirectory()
-{
-    scope_.reset();
 }

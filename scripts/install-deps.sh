@@ -15,13 +15,12 @@ packages=(
     dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     clang libclang-rt-14-dev clang-format
     python3-fusepy
+    sshfs openssh-server
 )
-# fusermount for libfuse2 (the FUSE tests' share, when not mounted as root).
-# fuse3 declares it breaks fuse, and installing fuse would remove fuse3 and
-# what depends on it; root mounts without fusermount, others skip those tests.
-if ! dpkg-query -W -f='${Status}' fuse3 2>/dev/null | grep -q "install ok installed"; then
-    packages+=(fuse)
-fi
+# sshfs brings fuse3, which replaces fuse (libfuse2's fusermount): root mounts
+# the FUSE tests' share without it, others skip those tests. The SSH server is
+# only there for the sshfs test, which starts its own on 127.0.0.1; the
+# package's own service is not started here.
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then
     packages+=(dpkg-dev debhelper lintian devscripts man-db desktop-file-utils appstream file weston)
 fi
@@ -45,4 +44,18 @@ if ((EUID != 0)); then
 fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# No service starts from a package installed here (openssh-server's would
+# listen on every address); policy-rc.d is Debian's switch for that.
+policy=/usr/sbin/policy-rc.d
+own_policy=
+if [[ ! -e "$policy" ]]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" >/dev/null
+    "${sudo[@]}" chmod 755 "$policy"
+    own_policy=yes
+fi
+status=0
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+if [[ -n "$own_policy" ]]; then
+    "${sudo[@]}" rm -f "$policy"
+fi
+exit "$status"

@@ -6,7 +6,9 @@
 #   - the longest the windows went without answering during the change,
 #     against the same probe on the idle program (the probe's own floor);
 #   - the time from OK to the progress window being mapped;
-#   - the whole change, against touch -m -d on the same files over the share.
+#   - the whole change, and Ctrl+Z taking it back (pressed in the window),
+#     against touch -m -d on the same files over the share, and the longest
+#     the windows went without answering during Ctrl+Z.
 # Medians of ROUNDS rounds (default 3), ours and the reference alternately.
 #   usage: run-slow-share-benchmark.sh [ROUNDS]
 set -euo pipefail
@@ -40,6 +42,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 start_probe
 : >"$SCRATCH/ours.tsv"
+original=$(mtime_of "$storage/f1000.txt")
+original=${original%.*}
 for ((round = 1; round <= ROUNDS; round++)); do
     # A different even second each round, so that every file really changes.
     second=$(printf '%02d' $((round * 2)))
@@ -63,9 +67,22 @@ for ((round = 1; round <= ROUNDS; round++)); do
     probe_mark
     sleep 5
     idle=$(probe_report)
-    stop_program
     changed=$( (cd "$storage" && mtime_of f*.txt) | grep -cxF "$epoch.000000000" || true)
     ((changed == 1000)) || { echo "round $round: only $changed of 1000 files changed" >&2; exit 1; }
+
+    # Ctrl+Z takes the change back, through the window as a user does.
+    xdotool windowfocus --sync "$MAIN_WINDOW"
+    sleep 0.3
+    probe_mark
+    start=$(now_ms)
+    xdotool key ctrl+z
+    wait_for_mtime "$storage/f1000.txt" "$original" 120 || { echo "round $round: Ctrl+Z never finished" >&2; exit 1; }
+    undo_ms=$(($(now_ms) - start))
+    sleep 0.5
+    undo_busy=$(probe_report)
+    stop_program
+    restored=$( (cd "$storage" && mtime_of f*.txt) | grep -cxF "$original.000000000" || true)
+    ((restored == 1000)) || { echo "round $round: only $restored of 1000 files restored" >&2; exit 1; }
 
     start=$(now_ms)
     touch -m -d "2024-05-07 12:34:$second" "$MOUNT"/f*.txt
@@ -73,13 +90,16 @@ for ((round = 1; round <= ROUNDS; round++)); do
     first=$(field title_ms "$busy")
     printf '%s\t%s\t%s\t%s\t%s\n' "$(field max_ping_ms "$busy")" "$(field max_ping_ms "$idle")" \
         "${first/none/nan}" "$run_ms" "$touch_ms" >>"$SCRATCH/ours.tsv"
-    echo "round $round: change ${run_ms} ms, touch ${touch_ms} ms; during: $busy; idle: $idle" >&2
+    printf '%s\t%s\n' "$undo_ms" "$(field max_ping_ms "$undo_busy")" >>"$SCRATCH/undo.tsv"
+    echo "round $round: change ${run_ms} ms, Ctrl+Z ${undo_ms} ms, touch ${touch_ms} ms; during: $busy; Ctrl+Z: $undo_busy; idle: $idle" >&2
 done
 
 busy=$(cut -f1 "$SCRATCH/ours.tsv" | median)
 idle=$(cut -f2 "$SCRATCH/ours.tsv" | median)
 run=$(cut -f4 "$SCRATCH/ours.tsv" | median)
 touched=$(cut -f5 "$SCRATCH/ours.tsv" | median)
+undo=$(cut -f1 "$SCRATCH/undo.tsv" | median)
+undo_busy=$(cut -f2 "$SCRATCH/undo.tsv" | median)
 first=nan
 if ! cut -f3 "$SCRATCH/ours.tsv" | grep -qx nan; then
     first=$(cut -f3 "$SCRATCH/ours.tsv" | median)
@@ -102,7 +122,13 @@ if [[ "$first" == nan ]]; then
 else
     printf '| OK to first progress display, 1,000 files on a 5 ms share | %.1f ms | — | — | (for reference) | yes |\n' "$first"
 fi
-row "Change the date of 1,000 files on a 5 ms share" "$run" "touch -m -d" "$touched" "(for reference)" "yes"
+met() { awk -v o="$1" -v r="$2" -v f="$3" 'BEGIN { print (o <= f * r) ? "yes" : "**no**" }'; }
+row "Change the date of 1,000 files on a 5 ms share" "$run" "touch -m -d" "$touched" "≤ 0.4× touch" "$(met "$run" "$touched" 0.4)"
+row "Ctrl+Z on 1,000 files on a 5 ms share" "$undo" "touch -m -d" "$touched" "≤ 0.4× touch" "$(met "$undo" "$touched" 0.4)"
+undo_responsive=yes
+awk -v ms="$undo_busy" 'BEGIN { exit !(ms < 100) }' || { undo_responsive="**no**"; status=3; }
+row "Longest unresponsive interval, Ctrl+Z on 1,000 files on a 5 ms share" "$undo_busy" \
+    "same program idle" "$idle" "< 100 ms" "$undo_responsive"
 exit "$status"
 MEASURE
 chmod +x "$work/measure.sh"

@@ -1,7 +1,7 @@
 #include "ui/DateSet.h"
 
+#include "core/Clock.h"
 #include "core/EntryCheck.h"
-#include "core/Platform.h"
 #include "core/UserNotifier.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/FrameCentring.h"
@@ -42,8 +42,8 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
 
 }  // namespace
 
-TDateSetForm::TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
-    : QDialog(parent), notifier_(notifier), platform_(platform)
+TDateSetForm::TDateSetForm(UserNotifier& notifier, Clock& clock, QWidget* parent)
+    : QDialog(parent), notifier_(notifier), clock_(clock)
 {
     setObjectName(QStringLiteral("DateSetForm"));
     setWindowTitle(QStringLiteral("日付の設定"));
@@ -115,11 +115,11 @@ void TDateSetForm::OkBitBtnClick()
 {
     const std::string dateText = (EditY->text() + '/' + EditM->text() + '/' + EditD->text()).toStdString();
     const std::string timeText = (EditH->text() + ':' + EditF->text() + ':' + EditS->text()).toStdString();
-    if (CheckDateText(dateText, platform_.Now().year) != 0) {
+    if (CheckDateText(dateText, clock_.Now().year) != EntryCheck::Valid) {
         notifier_.ShowError("日付の指定が違います。");
         return;
     }
-    if (CheckTimeText(timeText) != 0) {
+    if (CheckTimeText(timeText) != EntryCheck::Valid) {
         notifier_.ShowError("時間の指定が違います。");
         return;
     }

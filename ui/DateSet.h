@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class Platform;
+class Clock;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -18,7 +18,7 @@ class UserNotifier;
 class TDateSetForm : public QDialog, public DateDialog {
     Q_OBJECT
 public:
-    TDateSetForm(UserNotifier& notifier, Platform& platform, QWidget* parent = nullptr);
+    TDateSetForm(UserNotifier& notifier, Clock& clock, QWidget* parent = nullptr);
 
     TPanel* Panel1;
     QFrame* Bevel1;
@@ -62,7 +62,7 @@ private:
     QLineEdit* Field(DateField field) const;
 
     UserNotifier& notifier_;
-    Platform& platform_;
+    Clock& clock_;
 };
 
 extern TDateSetForm* DateSetForm;

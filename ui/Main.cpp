@@ -3,13 +3,13 @@
 #include "core/ChangeCommand.h"
 #include "core/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
-#include "ui/DateSet.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/DirectoryError.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
-#include "ui/run/ChangeRunner.h"
+#include "ui/run/ProgressTracker.h"
+#include "ui/run/RunController.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/FocusFrameStyle.h"
 #include "ui/widgets/FrameCentring.h"
@@ -33,8 +33,7 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include <optional>
-#include <unordered_set>
+#include <utility>
 
 #include <cerrno>
 #include <climits>
@@ -47,10 +46,6 @@ namespace {
 constexpr int kTopPanelHeight = 33;
 constexpr int kLeftPanelWidth = 209;
 constexpr int kBottomPanelHeight = 49;
-// A run shorter than this shows nothing extra; the progress then follows at
-// a pace the eye can read.
-constexpr int kProgressDelayMs = 500;
-constexpr int kProgressRefreshMs = 100;
 
 // The process's current directory as bytes; home or the root when it is gone.
 std::string StartDirectory()
@@ -79,26 +74,10 @@ std::string LocalPathOf(const QUrl& url)
     return path;
 }
 
-// The files of a restore that got their earlier time back: those before the
-// point where it ended, except the ones changed by someone else since.
-ChangeRecord RestoredPart(const ChangeRecord& record, const RunResult& result)
-{
-    const std::unordered_set<std::string> leftAlone(result.changedSince.begin(), result.changedSince.end());
-    ChangeRecord restored;
-    restored.directory = record.directory;
-    for (std::size_t i = 0; i < record.Size() && i < result.done; ++i) {
-        const std::string_view name = record.names[i];
-        if (leftAlone.count(record.directory + std::string(name)) == 0) {
-            restored.Add(name, record.after[i], record.before[i]);
-        }
-    }
-    return restored;
-}
-
 }  // namespace
 
-TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent)
-    : QWidget(parent), notifier_(notifier), platform_(platform)
+TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, QWidget* parent)
+    : QWidget(parent), notifier_(notifier)
 {
     static const bool accessibleRolesSet = (QAccessible::installFactory(AccessibleFactory), true);
     Q_UNUSED(accessibleRolesSet);
@@ -179,16 +158,18 @@ TMainForm::TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::BitBtn1Click);
     }
 
-    ProgressForm = new TProgressForm(this);
-    runner_ = new ChangeRunner(platform_, this);
-    progressDelay_ = new QTimer(this);
-    progressDelay_->setSingleShot(true);
-    progressDelay_->setInterval(kProgressDelayMs);
-    connect(progressDelay_, &QTimer::timeout, this, &TMainForm::ShowProgress);
-    progressRefresh_ = new QTimer(this);
-    progressRefresh_->setInterval(kProgressRefreshMs);
-    connect(progressRefresh_, &QTimer::timeout, this, &TMainForm::RefreshProgress);
-    connect(ProgressForm, &TProgressForm::StopRequested, runner_, &ChangeRunner::Stop);
+    progress_ = new ProgressTracker(this);
+    ProgressForm = progress_->Form();
+    connect(ProgressForm, &TProgressForm::CloseRequested, this, &TMainForm::BitBtn1Click);
+    runs_ = new RunController(notifier_, std::move(platform), clock, *progress_, this);
+    connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::SetText);
+    // The list shows the times a run left, from the run's own result.
+    connect(runs_, &RunController::TimesChanged, this,
+            [this](const NamedTimes& times) { ShowFileTimes(times.directory, times.names, times.times); });
+    connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
+    // Queued: the window closes from the event loop, not from inside the
+    // close it once refused.
+    connect(runs_, &RunController::ReadyToClose, this, &QWidget::close, Qt::QueuedConnection);
 
     // Ctrl+Z takes the last change back; in the mask field the field's own
     // undo comes first, as in any text field.
@@ -251,90 +232,29 @@ std::vector<int> TMainForm::SelectedIndices() const
     return FileListBox1->IsListComplete() ? FileListBox1->SelectedIndices() : std::vector<int>();
 }
 
+void TMainForm::SetDateDialog(DateDialog* dialog)
+{
+    runs_->SetDateDialog(dialog);
+}
+
 bool TMainForm::IsRunning() const
 {
-    return runner_->IsRunning();
+    return runs_->IsBusy();
+}
+
+std::size_t TMainForm::UndoableCount() const
+{
+    return runs_->UndoableCount();
 }
 
 void TMainForm::ChangeBitBtnClick()
 {
-    // One run at a time: the platform belongs to the run while it goes.
-    if (IsRunning()) {
-        notifier_.WarningSound();
-        return;
-    }
-    std::optional<ChangePlan> plan = PrepareChange(*this, *DateSetForm, platform_, notifier_);
-    if (!plan) {
-        return;
-    }
-    StartRun(RunKind::Change, [plan = std::move(*plan)](Platform& platform, RunObserver& observer) {
-        return ApplyChange(plan, platform, observer);
-    });
+    runs_->Change(*this);
 }
 
 void TMainForm::UndoLastChange()
 {
-    if (IsRunning() || lastChange_.Empty()) {
-        notifier_.WarningSound();
-        return;
-    }
-    // Handed to the run, not copied: its result gives back what is left,
-    // and what it gave back is worked out on the run's thread too.
-    auto restored = std::make_shared<ChangeRecord>();
-    restored_ = restored;
-    StartRun(RunKind::Restore, [record = std::move(lastChange_), restored](Platform& platform, RunObserver& observer) {
-        RunResult result = RestoreChange(record, platform, observer);
-        *restored = RestoredPart(record, result);
-        return result;
-    });
-    lastChange_ = ChangeRecord();
-}
-
-void TMainForm::StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work)
-{
-    ProgressForm->SetAction(kind == RunKind::Change ? QStringLiteral("日付を変更しています")
-                                                    : QStringLiteral("日付を元に戻しています"));
-    runner_->Start(std::move(work), [this](RunResult result) { RunEnded(std::move(result)); });
-    progressDelay_->start();
-}
-
-void TMainForm::ShowProgress()
-{
-    if (!IsRunning()) {
-        return;
-    }
-    RefreshProgress();
-    ProgressForm->move(geometry().center() - QPoint(ProgressForm->width() / 2, ProgressForm->height() / 2));
-    ProgressForm->show();
-    progressRefresh_->start();
-}
-
-void TMainForm::RefreshProgress()
-{
-    const ChangeRunner::Progress progress = runner_->CurrentProgress();
-    ProgressForm->SetProgress(progress.done, progress.total, progress.name);
-}
-
-void TMainForm::RunEnded(RunResult result)
-{
-    progressDelay_->stop();
-    progressRefresh_->stop();
-    ProgressForm->hide();
-    // The list shows the times the run set, from its own record.
-    if (restored_) {
-        ShowFileTimes(restored_->directory, restored_->names, restored_->after);
-        restored_.reset();
-    } else {
-        ShowFileTimes(result.record.directory, result.record.names, result.record.after);
-    }
-    // A change replaces what can be taken back; a restore keeps only what it
-    // has not given back yet, so that Ctrl+Z can try those again.
-    lastChange_ = std::move(result.record);
-    ReportRunResult(result, notifier_);
-    emit RunFinished();
-    if (closeAfterRun_) {
-        close();
-    }
+    runs_->Undo();
 }
 
 void TMainForm::BitBtn1Click()
@@ -454,11 +374,9 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A run going on ends after its file in hand, then the window closes:
-    // never in the middle of a file, and what it did is still reported.
-    if (IsRunning()) {
-        closeAfterRun_ = true;
-        runner_->Stop();
-        ProgressForm->ShowStopping();
+    // never in the middle of a file, and what it did is still reported. A
+    // file that never comes back is given up on within seconds.
+    if (!runs_->CloseWhenIdle()) {
         event->ignore();
         return;
     }

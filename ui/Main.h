@@ -8,16 +8,17 @@
 #include <QList>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class BrowsingSession;
-class ChangeRunner;
+class Clock;
+class DateDialog;
 class Platform;
+class ProgressTracker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+class RunController;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
@@ -28,8 +29,9 @@ class UserNotifier;
 
 // The main window: a drive selector, a directory tree and a file list
 // filtered by a mask; "変更" changes the date of the selected files and
-// "閉じる" ends the program. Files are changed on a worker thread, with a
-// progress window when that takes a while; Ctrl+Z takes the last change back.
+// "閉じる" ends the program. The run controller reads and changes the files
+// on workers, with a progress window when that takes a while; Ctrl+Z takes
+// the last change back.
 class TMainForm : public QWidget, public FileBrowser {
     Q_OBJECT
 public:
@@ -37,7 +39,12 @@ public:
     static constexpr int kClientWidth = 472;
     static constexpr int kClientHeight = 460;
 
-    TMainForm(UserNotifier& notifier, Platform& platform, QWidget* parent = nullptr);
+    // The platform is shared with the runs: a run stuck in a call that never
+    // returns is left behind and keeps what it uses.
+    TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, QWidget* parent = nullptr);
+
+    // The dialog 変更 shows; created after the window, as start-up does.
+    void SetDateDialog(DateDialog* dialog);
 
     TPanel* Panel1;
     QLabel* Label2;
@@ -62,7 +69,7 @@ public:
     // True while a change or a restore is going.
     bool IsRunning() const;
     // How many files Ctrl+Z would give their earlier times back.
-    std::size_t UndoableCount() const { return lastChange_.Size(); }
+    std::size_t UndoableCount() const;
 
     // Lists the process's current directory (the root when it is gone).
     // Runs once, right after the window is first shown.
@@ -106,26 +113,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class RunKind { Change, Restore };
-    void StartRun(RunKind kind, std::function<RunResult(Platform&, RunObserver&)> work);
-    void RunEnded(RunResult result);
-    void ShowProgress();
-    void RefreshProgress();
     void ShowSelectionCount(int count);
     void ReportLater(const std::string& message);
 
     UserNotifier& notifier_;
-    Platform& platform_;
     BrowsingSession* session_;
     bool startListed_ = false;
-    bool closeAfterRun_ = false;
-    ChangeRunner* runner_;
-    QTimer* progressDelay_;
-    QTimer* progressRefresh_;
-    // The last change's files and times, in memory only.
-    ChangeRecord lastChange_;
-    // What a restore under way has given back, filled in on the run's thread.
-    std::shared_ptr<ChangeRecord> restored_;
+    ProgressTracker* progress_;
+    RunController* runs_;
 };
 
 extern TMainForm* MainForm;

@@ -2,46 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
-TEST(Calendar, LeapYearsAndMonthLengths)
+// Every day of years 1..9999, walked by day numbers, is valid, and the day
+// after each month's last is not.
+TEST(Calendar, EveryDayOfTheYearsTheProgramTakesIsValidAndNoOther)
 {
-    EXPECT_TRUE(IsLeapYear(2024));
-    EXPECT_TRUE(IsLeapYear(2000));
-    EXPECT_FALSE(IsLeapYear(2100));
-    EXPECT_FALSE(IsLeapYear(2023));
-    EXPECT_EQ(DaysInMonth(2024, 2), 29);
-    EXPECT_EQ(DaysInMonth(2100, 2), 28);
-    EXPECT_EQ(DaysInMonth(2024, 4), 30);
-    EXPECT_EQ(DaysInMonth(2024, 12), 31);
-    EXPECT_EQ(DaysInMonth(2024, 0), 0);
-    EXPECT_EQ(DaysInMonth(2024, 13), 0);
-}
-
-TEST(Calendar, KnownDayNumbers)
-{
-    EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
-    EXPECT_EQ(DaysFromCivil(1899, 12, 30), -25569);  // the old day-count epoch
-    EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
-    EXPECT_EQ(DaysFromCivil(1, 1, 1), -719162);
-}
-
-// Every day of years 1..9999 converts to the next day number and back.
-TEST(Calendar, EveryDayRoundTrips)
-{
-    std::int64_t expected = DaysFromCivil(1, 1, 1);
-    for (int year = 1; year <= 9999; ++year) {
-        for (int month = 1; month <= 12; ++month) {
-            for (int day = 1; day <= DaysInMonth(year, month); ++day) {
-                const std::int64_t days = DaysFromCivil(year, month, day);
-                ASSERT_EQ(days, expected) << year << '-' << month << '-' << day;
-                const CivilDate back = CivilFromDays(days);
-                ASSERT_EQ(back.year, year);
-                ASSERT_EQ(back.month, month);
-                ASSERT_EQ(back.day, day);
-                ++expected;
-            }
+    using namespace std::chrono;
+    const sys_days first = year{1} / January / 1;
+    const sys_days last = year{9999} / December / 31;
+    for (sys_days day = first; day <= last; day += days{1}) {
+        const year_month_day date{day};
+        const int y = static_cast<int>(date.year());
+        const int m = static_cast<int>(static_cast<unsigned>(date.month()));
+        const int d = static_cast<int>(static_cast<unsigned>(date.day()));
+        ASSERT_TRUE(IsValidDate(y, m, d)) << y << '-' << m << '-' << d;
+        if (year_month_day{day + days{1}}.day() == std::chrono::day{1}) {
+            ASSERT_FALSE(IsValidDate(y, m, d + 1)) << y << '-' << m << '-' << d + 1;
         }
+    }
+}
+
+TEST(Calendar, FieldsOutOfRangeAreNoDate)
+{
+    for (const auto& [y, m, d] : {std::tuple{2024, 0, 1},
+                                  {2024, 13, 1},
+                                  {2024, 1, 0},
+                                  {2024, 1, 32},
+                                  {2024, 257, 1},
+                                  {2024, 1, 257},
+                                  {2024, -1, 1},
+                                  {40000, 1, 1},
+                                  {-40000, 1, 1}}) {
+        EXPECT_FALSE(IsValidDate(y, m, d)) << y << '-' << m << '-' << d;
     }
 }
 

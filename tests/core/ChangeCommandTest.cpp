@@ -28,12 +28,19 @@ protected:
         browser.names = {"A", "B", "C"};
         browser.Select({});
         for (const auto& name : browser.names) {
-            platform.files["/data/" + name].date = kOldDate;
+            platform.files["/data/" + name].time = FakePlatform::TimeOf(kOldDate);
         }
         dialog.whileOpen = [this] { log.push_back("dialog"); };
     }
 
-    void Run() { RunChangeCommand(browser, dialog, platform, notifier); }
+    void Run() { RunChangeCommand(browser, dialog, platform, platform, notifier); }
+    // What the user and the files see, in order: opens run ahead of the sets
+    // on other threads, so they are checked on their own.
+    EventLog Seen() const { return platform.Events({"dialog", "set", "beep", "error", "open-r "}); }
+    PackedFileDate DateOf(const std::string& name)
+    {
+        return static_cast<PackedFileDate>(platform.files[name].time.seconds);
+    }
 
     EventLog log;
     ListBrowser browser;
@@ -55,10 +62,10 @@ TEST_F(ChangeCommandTest, OneFileStartsFromItsDateAndIsChanged)
     EXPECT_EQ(dialog.header, "/data/B");
     EXPECT_EQ(dialog.Fields(), "1996/11/01 00:00:00");
     // The confirmed odd second 57 is stored as 56.
-    EXPECT_EQ(platform.files["/data/B"].date, kConfirmedDate);
-    EXPECT_EQ(platform.files["/data/A"].date, kOldDate);
+    EXPECT_EQ(DateOf("/data/B"), kConfirmedDate);
+    EXPECT_EQ(DateOf("/data/A"), kOldDate);
     EXPECT_EQ(log, (EventLog{"open-r /data/B", "close /data/B", "dialog", "open-rw /data/B", "set /data/B",
-                             "close /data/B"}));
+                             "close /data/B"}));  // one file: nothing to open ahead
 }
 
 TEST_F(ChangeCommandTest, SeveralFilesStartFromTheCurrentTimeAndChangeInListOrder)
@@ -67,9 +74,10 @@ TEST_F(ChangeCommandTest, SeveralFilesStartFromTheCurrentTimeAndChangeInListOrde
     Run();
     EXPECT_EQ(dialog.header, "これは現在の日付と時間です。");
     EXPECT_EQ(dialog.Fields(), "2026/12/15 09:08:07");
-    EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "set /data/A", "close /data/A", "open-rw /data/C",
-                             "set /data/C", "close /data/C"}));
-    EXPECT_EQ(platform.files["/data/B"].date, kOldDate);  // unselected, never opened
+    EXPECT_EQ(Seen(), (EventLog{"dialog", "set /data/A", "set /data/C"}));
+    EXPECT_EQ(platform.Events({"open-rw"}), (EventLog{"open-rw /data/A", "open-rw /data/C"}));
+    EXPECT_EQ(DateOf("/data/B"), kOldDate);  // unselected, never opened
+    EXPECT_TRUE(platform.AllClosed());
 }
 
 TEST_F(ChangeCommandTest, ReadFailuresReportAndNeverShowTheDialog)
@@ -81,7 +89,7 @@ TEST_F(ChangeCommandTest, ReadFailuresReportAndNeverShowTheDialog)
 
     log.clear();
     platform.files["/data/A"].readable = true;
-    platform.files["/data/A"].dateReadable = false;
+    platform.files["/data/A"].time = {1'700'000'000, 5};  // no packed form
     Run();
     EXPECT_EQ(log, (EventLog{"open-r /data/A", "close /data/A", "error 日付が取得できません。"}));
     EXPECT_TRUE(platform.AllClosed());
@@ -90,7 +98,7 @@ TEST_F(ChangeCommandTest, ReadFailuresReportAndNeverShowTheDialog)
 TEST_F(ChangeCommandTest, DatesWithTheTopBitSetAreReadable)
 {
     browser.Select({0});
-    platform.files["/data/A"].date = static_cast<PackedFileDate>(0x8A210000u);  // 2049-01-01
+    platform.files["/data/A"].time = FakePlatform::TimeOf(static_cast<PackedFileDate>(0x8A210000u));  // 2049-01-01
     Run();
     EXPECT_EQ(dialog.Fields(), "2049/01/01 00:00:00");
 }
@@ -108,10 +116,10 @@ TEST_F(ChangeCommandTest, WriteOpenFailureStopsAfterEarlierFilesChanged)
     browser.Select({0, 1, 2});
     platform.files["/data/B"].writable = false;
     Run();
-    EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "set /data/A", "close /data/A", "open-rw /data/B", "beep",
-                             "error ﾌｧｲﾙ/data/Bがｵｰﾌﾟﾝできません。"}));
-    EXPECT_EQ(platform.files["/data/A"].date, kConfirmedDate);
-    EXPECT_EQ(platform.files["/data/C"].date, kOldDate);
+    EXPECT_EQ(Seen(), (EventLog{"dialog", "set /data/A", "beep", "error ﾌｧｲﾙ/data/Bがｵｰﾌﾟﾝできません。"}));
+    EXPECT_EQ(DateOf("/data/A"), kConfirmedDate);
+    EXPECT_EQ(DateOf("/data/C"), kOldDate);
+    EXPECT_TRUE(platform.AllClosed());
 }
 
 TEST_F(ChangeCommandTest, YearsWithoutPackedFormFailToSetAndChangeNothing)
@@ -121,8 +129,8 @@ TEST_F(ChangeCommandTest, YearsWithoutPackedFormFailToSetAndChangeNothing)
         browser.Select({0, 1});
         dialog.dateTimeText = text;
         Run();
-        EXPECT_EQ(log, (EventLog{"dialog", "open-rw /data/A", "close /data/A", "error 日付がｾｯﾄできません。"})) << text;
-        EXPECT_EQ(platform.files["/data/A"].date, kOldDate);
+        EXPECT_EQ(Seen(), (EventLog{"dialog", "error 日付がｾｯﾄできません。"})) << text;
+        EXPECT_EQ(DateOf("/data/A"), kOldDate);
         EXPECT_TRUE(platform.AllClosed());
     }
 }
@@ -149,7 +157,7 @@ TEST_F(ChangeCommandTest, OneFileIsOpenedInsideItsDirectoryLikeTheRun)
     browser.Select({1});
     Run();
     EXPECT_EQ(platform.scopes, (std::vector<std::string>{"/data/", "/data/"}));
-    EXPECT_EQ(platform.Entered(), "");
+    EXPECT_TRUE(platform.AllClosed());  // the directory too
 }
 
 TEST_F(ChangeCommandTest, NamesStayRawBytes)
@@ -157,9 +165,9 @@ TEST_F(ChangeCommandTest, NamesStayRawBytes)
     const std::string shiftJisName = "\x93\xfa\x95\x74.txt";  // "日付.txt" in Shift-JIS
     browser.names = {shiftJisName};
     browser.Select({0});
-    platform.files["/data/" + shiftJisName].date = kOldDate;
+    platform.files["/data/" + shiftJisName].time = FakePlatform::TimeOf(kOldDate);
     Run();
-    EXPECT_EQ(platform.files["/data/" + shiftJisName].date, kConfirmedDate);
+    EXPECT_EQ(DateOf("/data/" + shiftJisName), kConfirmedDate);
 }
 
 TEST(GetSelectFileName, GivesTheLastSelectedEntry)

@@ -55,24 +55,29 @@ TEST_F(ChangeRunTest, RemembersEachChangedFileWithItsTimesInListOrder)
     EXPECT_EQ(result.done, 3u);
     EXPECT_FALSE(result.failure);
     EXPECT_EQ(endless.advances, (std::vector<std::string>{"0/3 A", "1/3 B", "2/3 C"}));
-    ASSERT_EQ(result.record.Size(), 3u);
-    EXPECT_EQ(result.record.directory, "/d/");
-    EXPECT_EQ(result.record.names[1], "B");
-    EXPECT_EQ(result.record.before[1], (FileTime{1'000'000 + 'B', 500 + 'B'}));
-    EXPECT_EQ(result.record.after[1], (FileTime{kNewDate, 0}));
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B", "set /d/C"}));
+    ASSERT_EQ(result.undo.Size(), 3u);
+    EXPECT_EQ(result.undo.directory, "/d/");
+    EXPECT_EQ(result.undo.names[1], "B");
+    EXPECT_EQ(result.undo.before[1], (FileTime{1'000'000 + 'B', 500 + 'B'}));
+    EXPECT_EQ(result.undo.after[1], (FileTime{kNewDate, 0}));
+    ASSERT_EQ(result.newTimes.Size(), 3u);
+    EXPECT_EQ(result.newTimes.times[2], (FileTime{kNewDate, 0}));
     EXPECT_EQ(platform.scopes, (std::vector<std::string>{"/d/", "/d/", "/d/"}));
+    EXPECT_TRUE(platform.AllClosed());
 }
 
 TEST_F(ChangeRunTest, FailureAndStopEndTheRunAndKeepWhatWasChanged)
 {
     platform.files["/d/B"].writable = false;
     RunResult result = ApplyChange(plan, platform, endless);
-    EXPECT_EQ(log, (EventLog{"open-rw /d/A", "set /d/A", "close /d/A", "open-rw /d/B"}));
+    EXPECT_EQ(platform.Events({"set"}), EventLog{"set /d/A"});  // C at most opened ahead, never set
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.failure->message, "ﾌｧｲﾙ/d/Bがｵｰﾌﾟﾝできません。");
     EXPECT_TRUE(result.failure->warningSound);
-    ASSERT_EQ(result.record.Size(), 1u);  // A can be taken back
-    EXPECT_EQ(result.record.names[0], "A");
+    EXPECT_TRUE(platform.AllClosed());
+    ASSERT_EQ(result.undo.Size(), 1u);  // A can be taken back
+    EXPECT_EQ(result.undo.names[0], "A");
 
     platform.files["/d/B"] = {};
     platform.files["/d/B"].setFails = true;
@@ -89,7 +94,8 @@ TEST_F(ChangeRunTest, FailureAndStopEndTheRunAndKeepWhatWasChanged)
     EXPECT_TRUE(result.stopped);
     EXPECT_FALSE(result.failure);
     EXPECT_EQ(result.done, 2u);
-    EXPECT_EQ(log.back(), "close /d/B");  // the file in hand is finished, C never opened
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B"}));  // the file in hand is finished
+    EXPECT_TRUE(platform.AllClosed());
 }
 
 TEST_F(ChangeRunTest, RestoreGivesEveryFileItsTimeBackInOrder)
@@ -98,12 +104,12 @@ TEST_F(ChangeRunTest, RestoreGivesEveryFileItsTimeBackInOrder)
     const FileTime c = Time("C");
     const RunResult change = ApplyChange(plan, platform, endless);
     log.clear();
-    const RunResult restore = RestoreChange(change.record, platform, endless);
-    EXPECT_EQ(log, (EventLog{"open-rw /d/A", "restore /d/A", "close /d/A", "open-rw /d/B", "restore /d/B", "close /d/B",
-                             "open-rw /d/C", "restore /d/C", "close /d/C"}));
+    const RunResult restore = RestoreChange(change.undo, platform, endless);
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B", "set /d/C"}));
     EXPECT_EQ(Time("A"), a);
     EXPECT_EQ(Time("C"), c);
-    EXPECT_TRUE(restore.record.Empty());  // nothing left to take back
+    EXPECT_TRUE(restore.undo.Empty());  // nothing left to take back
+    EXPECT_EQ(restore.newTimes.times[0], a);
     EXPECT_TRUE(restore.changedSince.empty());
 }
 
@@ -113,31 +119,61 @@ TEST_F(ChangeRunTest, RestoreLeavesAFileChangedSinceAloneAndNamesIt)
     const FileTime touched{2'000'000'000, 7};
     platform.files["/d/B"].time = touched;
     log.clear();
-    const RunResult restore = RestoreChange(change.record, platform, endless);
+    const RunResult restore = RestoreChange(change.undo, platform, endless);
     EXPECT_EQ(Time("B"), touched);
     EXPECT_EQ(restore.changedSince, std::vector<std::string>{"/d/B"});
     EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));  // the others are still restored
 
     ReportRunResult(restore, notifier);
     EXPECT_EQ(log.back(),
-              "error 次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n/d/B");
+              "information "
+              "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n- /d/B");
 }
 
-TEST_F(ChangeRunTest, RestoreStopsAtTheFirstFailureAndKeepsTheRestForAnotherTry)
+TEST_F(ChangeRunTest, RestoreSkipsWhatItCannotGiveBackAndKeepsItForAnotherTry)
 {
     const RunResult change = ApplyChange(plan, platform, endless);
+    platform.files["/d/A"].setFails = true;
     platform.files["/d/B"].writable = false;
-    RunResult restore = RestoreChange(change.record, platform, endless);
-    ASSERT_TRUE(restore.failure);
-    EXPECT_EQ(restore.failure->message, "ﾌｧｲﾙ/d/Bがｵｰﾌﾟﾝできません。");
-    EXPECT_EQ(Time("C"), (FileTime{kNewDate, 0}));  // not reached
-    ASSERT_EQ(restore.record.Size(), 2u);
-    EXPECT_EQ(restore.record.names[0], "B");
-
-    platform.files["/d/B"].writable = true;
-    restore = RestoreChange(restore.record, platform, endless);
+    RunResult restore = RestoreChange(change.undo, platform, endless);
     EXPECT_FALSE(restore.failure);
-    EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));
+    EXPECT_EQ(restore.skipped, (std::vector<std::string>{"/d/A", "/d/B"}));
+    EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));  // restored all the same
+    ASSERT_EQ(restore.undo.Size(), 2u);
+    EXPECT_EQ(restore.undo.names[0], "A");
+    EXPECT_EQ(restore.undo.names[1], "B");
+    EXPECT_TRUE(platform.AllClosed());
+
+    platform.files["/d/A"].setFails = false;
+    platform.files["/d/B"].writable = true;
+    restore = RestoreChange(restore.undo, platform, endless);
+    EXPECT_TRUE(restore.skipped.empty());
+    EXPECT_TRUE(restore.undo.Empty());
+    EXPECT_EQ(Time("A"), (FileTime{1'000'000 + 'A', 500 + 'A'}));
+    EXPECT_EQ(Time("B"), (FileTime{1'000'000 + 'B', 500 + 'B'}));
+}
+
+TEST_F(ChangeRunTest, AStoppedRestoreKeepsWhatItDidNotReach)
+{
+    const RunResult change = ApplyChange(plan, platform, endless);
+    StopAfter one(1);
+    const RunResult restore = RestoreChange(change.undo, platform, one);
+    EXPECT_TRUE(restore.stopped);
+    EXPECT_EQ(Time("A"), (FileTime{1'000'000 + 'A', 500 + 'A'}));
+    ASSERT_EQ(restore.undo.Size(), 2u);
+    EXPECT_EQ(restore.undo.names[0], "B");
+    EXPECT_EQ(restore.undo.after[1], (FileTime{kNewDate, 0}));
+}
+
+TEST_F(ChangeRunTest, AFileThatAlreadyHadTheDateHasNothingToTakeBack)
+{
+    // So a second name of one file (a link) is remembered once, by the first.
+    platform.files["/d/B"].time = {kNewDate, 0};
+    const RunResult change = ApplyChange(plan, platform, endless);
+    EXPECT_EQ(change.done, 3u);
+    EXPECT_EQ(change.newTimes.Size(), 3u);
+    ASSERT_EQ(change.undo.Size(), 2u);
+    EXPECT_EQ(change.undo.names[1], "C");
 }
 
 TEST(ReportRunResult, SoundBeforeTheMessageAndALongListCut)
@@ -153,7 +189,9 @@ TEST(ReportRunResult, SoundBeforeTheMessageAndALongListCut)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "beep");
     EXPECT_EQ(log[1], "error m");
-    EXPECT_NE(log[2].find("\n/f19\nほか 5 件"), std::string::npos);
+    // A notice, not an error, with the names as a list of their own.
+    EXPECT_EQ(log[2].rfind("information ", 0), 0u);
+    EXPECT_NE(log[2].find("\n- /f19\n- ほか 5 件"), std::string::npos);
 
     log.clear();
     result = {};

@@ -47,26 +47,26 @@ TEST(CheckDateText, ComposedFieldsGiveTheirCodes)
     };
     for (const auto& c : cases) {
         const std::string text = Join(c, '/');
-        EXPECT_EQ(CheckDateText(text, kYear2024), c.code) << '"' << text << '"';
+        EXPECT_EQ(static_cast<int>(CheckDateText(text, kYear2024)), c.code) << '"' << text << '"';
     }
 }
 
 TEST(CheckDateText, SeparatorsMissing)
 {
-    EXPECT_EQ(CheckDateText("", kYear2024), 1);
-    EXPECT_EQ(CheckDateText("20240506", kYear2024), 1);
-    EXPECT_EQ(CheckDateText("2024/05", kYear2024), 2);
-    EXPECT_EQ(CheckDateText("2024-05-06", kYear2024), 1);
+    EXPECT_EQ(static_cast<int>(CheckDateText("", kYear2024)), 1);
+    EXPECT_EQ(static_cast<int>(CheckDateText("20240506", kYear2024)), 1);
+    EXPECT_EQ(static_cast<int>(CheckDateText("2024/05", kYear2024)), 2);
+    EXPECT_EQ(static_cast<int>(CheckDateText("2024-05-06", kYear2024)), 1);
 }
 
 TEST(CheckDateText, TwoDigitYearsFollowTheClocksCentury)
 {
     // 1900 is no leap year, 2000 is: Feb 29 of "00" tells the century used.
-    EXPECT_EQ(CheckDateText("0/2/29", 2024), 0);
-    EXPECT_EQ(CheckDateText("0/2/29", 1999), 6);
-    EXPECT_EQ(CheckDateText("99/2/29", 2024), 6);   // 2099
-    EXPECT_EQ(CheckDateText("96/2/29", 2150), 0);   // 2196
-    EXPECT_EQ(CheckDateText("100/2/29", 2024), 6);  // year 100 itself, not a leap year
+    EXPECT_EQ(static_cast<int>(CheckDateText("0/2/29", 2024)), 0);
+    EXPECT_EQ(static_cast<int>(CheckDateText("0/2/29", 1999)), 6);
+    EXPECT_EQ(static_cast<int>(CheckDateText("99/2/29", 2024)), 6);   // 2099
+    EXPECT_EQ(static_cast<int>(CheckDateText("96/2/29", 2150)), 0);   // 2196
+    EXPECT_EQ(static_cast<int>(CheckDateText("100/2/29", 2024)), 6);  // year 100 itself, not a leap year
 }
 
 TEST(CheckTimeText, ComposedFieldsGiveTheirCodes)
@@ -79,16 +79,16 @@ TEST(CheckTimeText, ComposedFieldsGiveTheirCodes)
     };
     for (const auto& c : cases) {
         const std::string text = Join(c, ':');
-        EXPECT_EQ(CheckTimeText(text), c.code) << '"' << text << '"';
+        EXPECT_EQ(static_cast<int>(CheckTimeText(text)), c.code) << '"' << text << '"';
     }
 }
 
 TEST(CheckTimeText, SeparatorsMissingOrExtra)
 {
-    EXPECT_EQ(CheckTimeText(""), 1);
-    EXPECT_EQ(CheckTimeText("12"), 1);
-    EXPECT_EQ(CheckTimeText("12:34"), 2);
-    EXPECT_EQ(CheckTimeText("12:34:56:00"), 5);
+    EXPECT_EQ(static_cast<int>(CheckTimeText("")), 1);
+    EXPECT_EQ(static_cast<int>(CheckTimeText("12")), 1);
+    EXPECT_EQ(static_cast<int>(CheckTimeText("12:34")), 2);
+    EXPECT_EQ(static_cast<int>(CheckTimeText("12:34:56:00")), 5);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 # to the nanosecond, and a second Ctrl+Z changes nothing and shows nothing.
 # Then a second change, after which another program sets one file's time:
 # Ctrl+Z restores the other two, leaves that one with the other program's
-# time and names it in an error box, read through the accessibility bus.
+# time and names it in a notice (the program's caption, not an error box),
+# read through the accessibility bus.
 # Access times and contents stay as they were throughout; a file made after
 # the change is never touched.
 #   usage: run-undo-e2e.sh PROGRAM [SCREENSHOT_DIR]
@@ -49,6 +50,8 @@ fi
 
 # Reads the label texts of the program's visible window with the given
 # title from the accessibility tree, one per line; fails after a timeout.
+# The main window (a frame) is passed over, as a notice shares its caption,
+# unless a third argument "frame" asks for it alone.
 cat >"$work/window-texts.py" <<'PY'
 import sys
 import time
@@ -56,6 +59,7 @@ import time
 import pyatspi
 
 title, seconds = sys.argv[1], float(sys.argv[2])
+want_frame = len(sys.argv) > 3 and sys.argv[3] == "frame"
 
 
 def label_texts(node):
@@ -73,7 +77,12 @@ while True:
         if app is None or app.name != "file-date-changer":
             continue
         for window in app:
-            if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
+            if (
+                window is not None
+                and window.name == title
+                and (window.getRole() == pyatspi.ROLE_FRAME) == want_frame
+                and window.getState().contains(pyatspi.STATE_SHOWING)
+            ):
                 texts = list(label_texts(window))
                 if texts:
                     print("\n".join(texts))
@@ -93,7 +102,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 abort() { echo "FAIL: $*"; kill "$app" 2>/dev/null || true; exit 1; }
 shot() { if [[ -n "$SHOTS" ]] && command -v import >/dev/null; then import -window "$1" "$SHOTS/$2"; fi; }
 mtime() { stat -c %.9Y "$files_dir/$1"; }
-box_visible() { xdotool search --onlyvisible --name '^ｴﾗｰ$' >/dev/null 2>&1; }
+# A message box: an error, or a notice under the program's own caption.
+box_id() { xdotool search --onlyvisible --name '^(ｴﾗｰ|日付の変更)$' 2>/dev/null | grep -vx "$main" | head -n1; }
+box_visible() { [[ -n "$(box_id)" ]]; }
 
 # waits_for SECONDS NAME=TIME...: until every named file has exactly that
 # modification time (SECONDS.NANOSECONDS).
@@ -173,11 +184,23 @@ waits_for 20 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${orig
     fail "Ctrl+Z did not give every file its former time to the nanosecond"
 sleep 0.5
 if box_visible; then abort "a message appeared after a clean Ctrl+Z"; fi
+# status_says TEXT: the main window's status line reads TEXT (within a few seconds).
+status_says() {
+    local texts
+    for _ in $(seq 10); do
+        texts=$(/usr/bin/python3 "$WORK/window-texts.py" 日付の変更 5 frame) || true
+        grep -qxF "$1" <<<"$texts" && return 0
+        sleep 0.3
+    done
+    return 1
+}
+status_says "3 個のファイルを元に戻しました。" || fail "the status line does not say how many files Ctrl+Z restored"
 
 # Nothing is left to take back: a second Ctrl+Z changes nothing, shows nothing.
 undo
 sleep 1.5
 if box_visible; then abort "a message appeared for a Ctrl+Z with nothing to take back"; fi
+status_says "元に戻す変更はありません。" || fail "the status line does not say there is nothing to take back"
 kill -0 "$app" 2>/dev/null || abort "the program ended on a second Ctrl+Z"
 waits_for 1 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${original[c.txt]}" ||
     fail "after a second Ctrl+Z the files do not carry their former times"
@@ -192,11 +215,16 @@ touch -m -d "2010-10-10 10:10:10.555555555" b.txt
 other=$(mtime b.txt)
 sleep 1
 undo
-error=$(timeout 20 xdotool search --sync --onlyvisible --name '^ｴﾗｰ$' | head -n1) ||
-    abort "no message names the file another program changed"
+error=
+for _ in $(seq 200); do
+    error=$(box_id) && [[ -n "$error" ]] && break
+    sleep 0.1
+done
+[[ -n "$error" ]] || abort "no message names the file another program changed"
+[[ "$(xdotool getwindowname "$error")" == 日付の変更 ]] || fail "the notice is shown as an error"
 waits_for 5 a.txt="${original[a.txt]}" c.txt="${original[c.txt]}" b.txt="$other" ||
     fail "Ctrl+Z after another program's set did not restore the others and keep that one"
-if texts=$(/usr/bin/python3 "$WORK/window-texts.py" ｴﾗｰ 10); then
+if texts=$(/usr/bin/python3 "$WORK/window-texts.py" 日付の変更 10); then
     printf 'the message reads:\n%s\n' "$texts"
     grep -qxF "$files_dir/b.txt" <<<"$texts" || fail "the message does not name $files_dir/b.txt on a line of its own"
     grep -qF "ほかのプログラムが日付を変えた" <<<"$texts" || fail "the message does not say why the file was left"

@@ -1,10 +1,13 @@
 // Sets one file's date through the platform layer in a process of its own:
-//   set-file-date PATH YEAR MONTH DAY HOUR MINUTE SECOND
+//   set-file-date ABSOLUTE-PATH YEAR MONTH DAY HOUR MINUTE SECOND
 // glibc's mktime starts from the offset its previous call found, so a time
 // in a summer-time overlap resolves the way a fresh program resolves it only
 // in a fresh process.
 #include "core/PackedFileDate.h"
+#include "core/ScopedFile.h"
 #include "platform/PosixPlatform.h"
+
+#include <cerrno>
 
 #include <cstdlib>
 
@@ -21,11 +24,14 @@ int main(int argc, char** argv)
                          std::atoi(argv[7]),
                          0};
     PosixPlatform platform;
-    const FileHandle handle = platform.OpenForReadingAndWriting(argv[1]);
-    if (handle < 0) {
+    const DirectorySession directory(platform, "/");
+    const OpenedFile file = directory.Open(argv[1] + 1, FileAccess::ReadWrite);
+    if (!file.IsOpen()) {
         return 1;
     }
-    const int error = platform.FileSetDate(handle, PackFileDate(value));
-    platform.FileClose(handle);
+    const std::optional<PackedFileDate> date = PackFileDate(value);
+    const std::optional<FileTime> time = date ? platform.LocalDateToTime(*date) : std::nullopt;
+    const int error = time ? platform.SetModifiedTime(file.handle, *time, file.times).error : EINVAL;
+    platform.CloseFile(file.handle);
     return error == 0 ? 0 : 1;
 }

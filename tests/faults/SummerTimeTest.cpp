@@ -56,10 +56,10 @@ TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const FileHandle handle = platform.OpenForReading(path);
-        ASSERT_GE(handle, 0);
-        const PackedFileDate readBack = platform.FileGetDate(handle);
-        platform.FileClose(handle);
+        struct stat read {};
+        ASSERT_EQ(::stat(path.c_str(), &read), 0);
+        const std::optional<PackedFileDate> readBack = platform.TimeToLocalDate({read.st_mtim.tv_sec, 0});
+        ASSERT_TRUE(readBack);
 
         struct stat written {};
         ASSERT_EQ(::stat(path.c_str(), &written), 0);
@@ -69,7 +69,7 @@ TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
         ::localtime_r(&expected, &local);
         const DateTime shown{
             local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
-        EXPECT_EQ(FileDateToDateTime(readBack), shown);
+        EXPECT_EQ(FileDateToDateTime(*readBack), shown);
         // The overlap keeps the wall clock; the gap moves it by the hour skipped.
         const int hourShift = shown.hour - c.wallClock.hour;
         EXPECT_TRUE(hourShift == 0 || hourShift == 1 || hourShift == -1) << hourShift;

@@ -4,6 +4,7 @@
 // does that does not declare it understands "leave the access time". The
 // harness tells which one is mounted; without it every case skips.
 #include "core/PackedFileDate.h"
+#include "core/ScopedFile.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -66,6 +67,24 @@ protected:
         }
     }
 
+    // Opens a file of the share as a run does; EXPECTs it opens.
+    OpenedFile Open(const std::string& name, FileAccess access = FileAccess::ReadWrite)
+    {
+        const DirectorySession directory(platform_, mount_);
+        OpenedFile file = directory.Open(name, access);
+        EXPECT_TRUE(file.IsOpen()) << name;
+        return file;
+    }
+    // Sets the last-write time as a run does; the error number.
+    int Set(const std::string& name, const FileTime& time)
+    {
+        const OpenedFile file = Open(name);
+        const int error = platform_.SetModifiedTime(file.handle, time, file.times).error;
+        platform_.CloseFile(file.handle);
+        return error;
+    }
+    FileTime NewTime() { return *platform_.LocalDateToTime(*PackFileDate(kNewDate)); }
+
     ScopedTimeZone zone_{"Asia/Tokyo"};
     PosixPlatform platform_;
     std::string source_;
@@ -92,46 +111,24 @@ using AnyShare = FuseSetTest;
 
 TEST_F(HonestShare, TakesTheDate)
 {
-    const std::string path = MakeOldFile("honest.txt");
-    const PackedFileDate date = DateTimeToFileDate(kNewDate);
-    ASSERT_NE(date, kNoFileDate);
-
-    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0) << path;
-    EXPECT_EQ(platform_.FileSetDate(handle, date), 0);
-    EXPECT_EQ(platform_.FileGetDate(handle), date);
-    platform_.FileClose(handle);
-
+    MakeOldFile("honest.txt");
+    EXPECT_EQ(Set("honest.txt", NewTime()), 0);
     ExpectTimes("honest.txt", kNewTime, kOldTime);
 }
 
 TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
 {
-    const std::string path = MakeOldFile("ignored.txt");
-    const PackedFileDate date = DateTimeToFileDate(kNewDate);
-
-    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0) << path;
-    const int result = platform_.FileSetDate(handle, date);
-    EXPECT_NE(result, 0) << "the share kept the old date, yet the set was reported as done";
-    EXPECT_NE(platform_.FileGetDate(handle), date);
-    platform_.FileClose(handle);
-
+    MakeOldFile("ignored.txt");
+    EXPECT_NE(Set("ignored.txt", NewTime()), 0) << "the share kept the old date, yet the set was reported as done";
     ExpectTimes("ignored.txt", kOldTime, kOldTime);
 }
 
 TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
 {
-    const std::string path = MakeOldFile("same.txt");
-    const PackedFileDate date = DateTimeToFileDate(kNewDate);
+    MakeOldFile("same.txt");
     const timespec times[2] = {{kOldTime, 0}, {kNewTime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (source_ + "/same.txt").c_str(), times, 0), 0);
-
-    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0) << path;
-    EXPECT_EQ(platform_.FileSetDate(handle, date), 0) << "the file holds exactly the time asked for";
-    platform_.FileClose(handle);
-
+    EXPECT_EQ(Set("same.txt", NewTime()), 0) << "the file holds exactly the time asked for";
     ExpectTimes("same.txt", kNewTime, kOldTime);
 }
 
@@ -139,11 +136,8 @@ TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
 // nanoseconds tell whether the share carried the set out.
 TEST_F(HonestShare, TakesAnExactTime)
 {
-    const std::string path = MakeOldFile("exact.txt");
-    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0) << path;
-    EXPECT_EQ(platform_.FileSetTime(handle, {kOldTime, 123456789}), 0);
-    platform_.FileClose(handle);
+    MakeOldFile("exact.txt");
+    EXPECT_EQ(Set("exact.txt", {kOldTime, 123456789}), 0);
 
     struct stat status {};
     ASSERT_EQ(::stat((source_ + "/exact.txt").c_str(), &status), 0);
@@ -153,28 +147,24 @@ TEST_F(HonestShare, TakesAnExactTime)
 
 TEST_F(IgnoringShare, AnIgnoredExactTimeIsAFailure)
 {
-    const std::string path = MakeOldFile("inexact.txt");
-    const FileHandle handle = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0) << path;
-    EXPECT_NE(platform_.FileSetTime(handle, {kOldTime, 123456789}), 0)
+    MakeOldFile("inexact.txt");
+    EXPECT_NE(Set("inexact.txt", {kOldTime, 123456789}), 0)
         << "the share kept .000000000, yet the set was reported as done";
-    platform_.FileClose(handle);
-
     ExpectTimes("inexact.txt", kOldTime, kOldTime);
 }
 
 TEST_F(AnyShare, TheExclusiveOpenHolds)
 {
     // The share declares no lock operations, so the kernel keeps flock locally.
-    const std::string path = MakeOldFile("locked.txt");
-    const FileHandle first = platform_.OpenForReadingAndWriting(path);
-    ASSERT_GE(first, 0) << path;
-    EXPECT_EQ(platform_.OpenForReading(path), kInvalidFileHandle) << "a second opener must find the file in use";
-    platform_.FileClose(first);
+    MakeOldFile("locked.txt");
+    const OpenedFile first = Open("locked.txt");
+    const DirectorySession directory(platform_, mount_);
+    EXPECT_FALSE(directory.Open("locked.txt", FileAccess::Read).IsOpen())
+        << "a second opener must find the file in use";
+    platform_.CloseFile(first.handle);
 
-    const FileHandle again = platform_.OpenForReading(path);
-    EXPECT_GE(again, 0);
-    platform_.FileClose(again);
+    const OpenedFile again = Open("locked.txt", FileAccess::Read);
+    platform_.CloseFile(again.handle);
 }
 
 }  // namespace

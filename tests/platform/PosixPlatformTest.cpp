@@ -1,11 +1,14 @@
 #include "platform/PosixPlatform.h"
+#include "core/ScopedFile.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -42,10 +45,36 @@ void SetTimes(const std::string& path, time_t access, time_t modification)
 constexpr PackedFileDate kSummerDate = 0x58A6645C;  // 2024-05-06 12:34:56
 constexpr PackedFileDate kWinterDate = 0x5821645C;  // 2024-01-01 12:34:56
 
+// Opens a file by its full path the way a run does: its directory, then the name.
+OpenedFile OpenPath(Platform& platform, const std::string& path, FileAccess access)
+{
+    const std::size_t slash = path.rfind('/');
+    const DirectorySession directory(platform, path.substr(0, slash + 1));
+    return directory.Open(std::string_view(path).substr(slash + 1), access);
+}
+
 class PosixPlatformTest : public ::testing::Test {
 protected:
     TempDir dir;
     PosixPlatform platform;
+
+    // Sets a packed local date the way a change does; the error number.
+    int SetDate(const std::string& path, PackedFileDate date)
+    {
+        const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
+        EXPECT_TRUE(file.IsOpen()) << path;
+        const std::optional<FileTime> time = platform.LocalDateToTime(date);
+        const int error = time ? platform.SetModifiedTime(file.handle, *time, file.times).error : EINVAL;
+        platform.CloseFile(file.handle);
+        return error;
+    }
+    std::optional<PackedFileDate> DateOf(const std::string& path)
+    {
+        const OpenedFile file = OpenPath(platform, path, FileAccess::Read);
+        EXPECT_TRUE(file.IsOpen()) << path;
+        platform.CloseFile(file.handle);
+        return platform.TimeToLocalDate(file.times.modified);
+    }
 };
 
 TEST_F(PosixPlatformTest, SetsAndReadsTheLastWriteTimeInLocalTime)
@@ -65,12 +94,8 @@ TEST_F(PosixPlatformTest, SetsAndReadsTheLastWriteTimeInLocalTime)
     for (const auto& c : cases) {
         ScopedTimeZone zone(c.zone);
         SetTimes(path, 1000000000, 1000000000);
-
-        const FileHandle handle = platform.OpenForReadingAndWriting(path);
-        ASSERT_GE(handle, 0);
-        EXPECT_EQ(platform.FileSetDate(handle, c.date), 0);
-        EXPECT_EQ(platform.FileGetDate(handle), c.date) << c.zone;
-        platform.FileClose(handle);
+        EXPECT_EQ(SetDate(path, c.date), 0);
+        EXPECT_EQ(DateOf(path), c.date) << c.zone;
 
         const struct stat status = StatOf(path);
         EXPECT_EQ(status.st_mtim.tv_sec, c.expectedEpoch) << c.zone;
@@ -86,36 +111,33 @@ TEST_F(PosixPlatformTest, ReadDateDropsToTheEvenSecondAndFailsOutsideThePackedRa
     const std::string path = dir.CreateFile("file.txt");
     struct Case {
         time_t mtime;
-        PackedFileDate expected;
+        std::optional<PackedFileDate> expected;
     };
     const Case cases[] = {
         {1714998897, kSummerDate},                               // 12:34:57 UTC
-        {315532799, kFileDateError},                             // 1979-12-31 23:59:59
+        {315532799, std::nullopt},                               // 1979-12-31 23:59:59
         {315532800, 0x00210000},                                 // 1980-01-01
         {4354819198, static_cast<PackedFileDate>(0xFF9FBF7Du)},  // 2107-12-31 23:59:58
-        {4354819200, kFileDateError},                            // 2108-01-01
+        {4354819200, std::nullopt},                              // 2108-01-01
     };
     for (const auto& c : cases) {
         SetTimes(path, c.mtime, c.mtime);
-        const FileHandle handle = platform.OpenForReading(path);
-        ASSERT_GE(handle, 0);
-        EXPECT_EQ(platform.FileGetDate(handle), c.expected) << c.mtime;
-        platform.FileClose(handle);
+        EXPECT_EQ(DateOf(path), c.expected) << c.mtime;
     }
 }
 
-TEST_F(PosixPlatformTest, ImpossibleDatesFailWithoutTouchingTheFile)
+TEST_F(PosixPlatformTest, ImpossibleDatesHaveNoInstant)
 {
-    const std::string path = dir.CreateFile("file.txt");
-    SetTimes(path, 1000000000, 1000000000);
-    const FileHandle handle = platform.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0);
     const PackedFileDate february30 = 0x585E0000;  // 2024-02-30
-    for (const PackedFileDate date : {kNoFileDate, february30, PackedFileDate{-1}}) {
-        EXPECT_EQ(platform.FileSetDate(handle, date), EINVAL) << std::hex << date;
+    for (const PackedFileDate date : {PackedFileDate{0}, february30, PackedFileDate{-1}}) {
+        EXPECT_FALSE(platform.LocalDateToTime(date)) << std::hex << date;
     }
-    platform.FileClose(handle);
-    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 1000000000);
+    const std::string path = dir.CreateFile("file.txt");
+    const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(platform.SetModifiedTime(file.handle, {0, 1'000'000'000}, file.times).error, EINVAL);
+    EXPECT_EQ(platform.SetModifiedTime(file.handle, {0, -1}, file.times).error, EINVAL);
+    platform.CloseFile(file.handle);
 }
 
 TEST_F(PosixPlatformTest, AFileLockedByAnotherProcessIsInUse)
@@ -138,8 +160,11 @@ TEST_F(PosixPlatformTest, AFileLockedByAnotherProcessIsInUse)
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
 
-    EXPECT_EQ(platform.OpenForReading(path), kInvalidFileHandle);
-    EXPECT_EQ(platform.OpenForReadingAndWriting(path), kInvalidFileHandle);
+    for (const FileAccess access : {FileAccess::Read, FileAccess::ReadWrite}) {
+        const OpenedFile file = OpenPath(platform, path, access);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.error, EWOULDBLOCK);
+    }
 
     (void)!::write(release[1], "x", 1);
     ::waitpid(child, nullptr, 0);
@@ -147,18 +172,48 @@ TEST_F(PosixPlatformTest, AFileLockedByAnotherProcessIsInUse)
         ::close(fd);
     }
 
-    const FileHandle handle = platform.OpenForReadingAndWriting(path);
-    EXPECT_GE(handle, 0) << "free again once the other process ends";
-    platform.FileClose(handle);
+    const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
+    EXPECT_TRUE(file.IsOpen()) << "free again once the other process ends";
+    platform.CloseFile(file.handle);
+}
+
+// A file system that cannot lock at all (NFS emulating flock with byte-range
+// locks, some CIFS mounts) answers with its own error; only a lock another
+// program holds means in use.
+int failedLockErrno = 0;
+int FailingLock(int, int)
+{
+    errno = failedLockErrno;
+    return -1;
+}
+
+TEST_F(PosixPlatformTest, ALockTheFileSystemRefusesForItsOwnReasonsIsNoLock)
+{
+    const std::string path = dir.CreateFile("file.txt");
+    SetTimes(path, 1000000000, 1000000000);
+    PosixPlatform refusing(&FailingLock);
+    for (const int error : {EBADF, ENOLCK, EOPNOTSUPP, EINVAL}) {
+        failedLockErrno = error;
+        const OpenedFile file = OpenPath(refusing, path, FileAccess::ReadWrite);
+        ASSERT_TRUE(file.IsOpen()) << std::strerror(error);
+        const SetOutcome set = refusing.SetModifiedTime(file.handle, {1'500'000'000, error}, file.times);
+        EXPECT_EQ(set.error, 0);
+        refusing.CloseFile(file.handle);
+        EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, error);
+    }
+    failedLockErrno = EWOULDBLOCK;
+    const OpenedFile file = OpenPath(refusing, path, FileAccess::ReadWrite);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.error, EWOULDBLOCK);
 }
 
 TEST_F(PosixPlatformTest, OurOwnOpenHoldsTheFileExclusively)
 {
     const std::string path = dir.CreateFile("file.txt");
-    const FileHandle first = platform.OpenForReading(path);
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(platform.OpenForReadingAndWriting(path), kInvalidFileHandle);
-    platform.FileClose(first);
+    const OpenedFile first = OpenPath(platform, path, FileAccess::Read);
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_FALSE(OpenPath(platform, path, FileAccess::ReadWrite).IsOpen());
+    platform.CloseFile(first.handle);
 }
 
 TEST_F(PosixPlatformTest, AReadOnlyFileOpensForReadingOnly)
@@ -168,12 +223,13 @@ TEST_F(PosixPlatformTest, AReadOnlyFileOpensForReadingOnly)
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     EXPECT_TRUE(RunUnprivileged([&] {
         PosixPlatform unprivileged;
-        const FileHandle reading = unprivileged.OpenForReading(path);
-        if (reading < 0) {
+        const OpenedFile reading = OpenPath(unprivileged, path, FileAccess::Read);
+        if (!reading.IsOpen()) {
             return false;
         }
-        unprivileged.FileClose(reading);
-        return unprivileged.OpenForReadingAndWriting(path) == kInvalidFileHandle && errno == EACCES;
+        unprivileged.CloseFile(reading.handle);
+        const OpenedFile writing = OpenPath(unprivileged, path, FileAccess::ReadWrite);
+        return !writing.IsOpen() && writing.error == EACCES;
     }));
 }
 
@@ -181,23 +237,29 @@ TEST_F(PosixPlatformTest, OnlyRegularFilesOpenAndNothingBlocks)
 {
     const std::string fifo = dir.Path() + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    for (const std::string& path : {fifo, dir.Path(), std::string("/dev/null"), dir.Path() + "/missing"}) {
-        EXPECT_EQ(platform.OpenForReading(path), kInvalidFileHandle) << path;
-        EXPECT_EQ(platform.OpenForReadingAndWriting(path), kInvalidFileHandle) << path;
+    const std::string subdirectory = dir.Path() + "/sub";
+    ASSERT_EQ(::mkdir(subdirectory.c_str(), 0755), 0);
+    for (const std::string& path : {fifo, subdirectory, std::string("/dev/null"), dir.Path() + "/missing"}) {
+        EXPECT_FALSE(OpenPath(platform, path, FileAccess::Read).IsOpen()) << path;
+        EXPECT_FALSE(OpenPath(platform, path, FileAccess::ReadWrite).IsOpen()) << path;
     }
 }
 
-TEST_F(PosixPlatformTest, NamesAreOpenedByTheirExactBytes)
+TEST_F(PosixPlatformTest, NamesAreOpenedByTheirExactBytesAndOnlyAsOneEntry)
 {
     ScopedTimeZone zone("Asia/Tokyo");
     const std::string shiftJis = "\x93\xfa\x95\x74.txt";  // not valid UTF-8
     const std::string path = dir.CreateFile(shiftJis, "sjis");
-    const FileHandle handle = platform.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0);
-    EXPECT_EQ(platform.FileSetDate(handle, kSummerDate), 0);
-    EXPECT_EQ(platform.FileGetDate(handle), kSummerDate);
-    platform.FileClose(handle);
+    EXPECT_EQ(SetDate(path, kSummerDate), 0);
+    EXPECT_EQ(DateOf(path), kSummerDate);
     EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 1714966496);
+
+    // A name with a terminator inside would open the file its first part names.
+    dir.CreateFile("a");
+    const DirectorySession directory(platform, dir.Path());
+    EXPECT_FALSE(directory.Open(std::string_view("a\0b", 3), FileAccess::Read).IsOpen());
+    EXPECT_FALSE(directory.Open("", FileAccess::Read).IsOpen());
+    EXPECT_EQ(directory.Open(std::string(NAME_MAX + 1, 'x'), FileAccess::Read).error, ENAMETOOLONG);
 }
 
 int OpenDescriptorCount()
@@ -209,52 +271,47 @@ int OpenDescriptorCount()
     return count;
 }
 
-TEST_F(PosixPlatformTest, FilesOfAnEnteredDirectoryOpenAsUsualAndNothingLeaks)
+TEST_F(PosixPlatformTest, AnOpenTellsWhichFileItReachedAndNothingLeaks)
 {
-    const std::string inside = dir.CreateFile("inside.txt");
-    const std::string sub = dir.Path() + "/sub";
-    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-    const std::string deeper = sub + "/deeper.txt";
-    std::ofstream(deeper) << "x";
+    const std::string target = dir.CreateFile("target");
+    ASSERT_EQ(::symlink("target", (dir.Path() + "/symbolic").c_str()), 0);
+    ASSERT_EQ(::link(target.c_str(), (dir.Path() + "/hard").c_str()), 0);
+    const std::string other = dir.CreateFile("other");
     const int before = OpenDescriptorCount();
     {
-        const ScopedDirectory entered(platform, dir.Path() + "/");
-        for (const std::string& path : {inside, deeper}) {
-            const FileHandle handle = platform.OpenForReadingAndWriting(path);
-            ASSERT_GE(handle, 0) << path;
-            EXPECT_EQ(platform.FileSetDate(handle, kWinterDate), 0);
-            EXPECT_EQ(platform.FileSetDate(handle, kSummerDate), 0);  // a new date is converted anew
-            EXPECT_EQ(platform.FileGetDate(handle), kSummerDate);
-            platform.FileClose(handle);
+        const DirectorySession directory(platform, dir.Path() + "/");
+        const struct stat status = StatOf(target);
+        for (const char* name : {"target", "symbolic", "hard"}) {
+            const OpenedFile file = directory.Open(name, FileAccess::ReadWrite);
+            ASSERT_TRUE(file.IsOpen()) << name;
+            EXPECT_EQ(file.identity, (FileIdentity{status.st_dev, status.st_ino})) << name;
+            EXPECT_EQ(file.times.modified,
+                      (FileTime{status.st_mtim.tv_sec, static_cast<std::int32_t>(status.st_mtim.tv_nsec)}));
+            platform.CloseFile(file.handle);
         }
-        EXPECT_EQ(platform.OpenForReading(dir.Path() + "/missing"), kInvalidFileHandle);
+        const OpenedFile file = directory.Open("other", FileAccess::Read);
+        EXPECT_NE(file.identity, (FileIdentity{status.st_dev, status.st_ino}));
+        platform.CloseFile(file.handle);
+        EXPECT_FALSE(directory.Open("missing", FileAccess::Read).IsOpen());
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
-    platform.EnterDirectory("/no/such/directory/");
-    const FileHandle handle = platform.OpenForReading(inside);  // falls back to the full path
-    EXPECT_GE(handle, 0);
-    platform.FileClose(handle);
-    platform.LeaveDirectory();
+    // A directory that cannot be opened makes every open in it fail.
+    const DirectorySession gone(platform, "/no/such/directory/");
+    const OpenedFile file = gone.Open("target", FileAccess::Read);
+    EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-TEST_F(PosixPlatformTest, EachDirectoryScopeConvertsItsDatesAnew)
+TEST_F(PosixPlatformTest, EachConversionFollowsTheTimeZoneOfTheMoment)
 {
-    // The conversion kept for one run must not outlive it: the time zone may
-    // change between two runs of the same date.
-    const std::string path = dir.CreateFile("file");
+    // Nothing is kept between two runs: the time zone may change in between.
     const struct {
         const char* zone;
         time_t expected;
     } runs[] = {{"Europe/Berlin", 1714991696}, {"Asia/Tokyo", 1714966496}};
     for (const auto& run : runs) {
         ScopedTimeZone zone(run.zone);
-        const ScopedDirectory entered(platform, dir.Path() + "/");
-        const FileHandle handle = platform.OpenForReadingAndWriting(path);
-        ASSERT_GE(handle, 0);
-        EXPECT_EQ(platform.FileSetDate(handle, kSummerDate), 0);
-        platform.FileClose(handle);
-        EXPECT_EQ(StatOf(path).st_mtim.tv_sec, run.expected) << run.zone;
+        EXPECT_EQ(platform.LocalDateToTime(kSummerDate), (FileTime{run.expected, 0})) << run.zone;
     }
 }
 
@@ -263,20 +320,40 @@ TEST_F(PosixPlatformTest, ExactTimesAreReadAndSetToTheNanosecondLeavingAccessAlo
     const std::string path = dir.CreateFile("file", "contents");
     const timespec times[2] = {{1'111'111'111, 222'333'444}, {1'600'000'000, 987'654'321}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    const FileHandle handle = platform.OpenForReadingAndWriting(path);
-    ASSERT_GE(handle, 0);
-    FileTime time;
-    ASSERT_TRUE(platform.FileGetTime(handle, time));
-    EXPECT_EQ(time, (FileTime{1'600'000'000, 987'654'321}));
-    EXPECT_EQ(platform.FileSetTime(handle, {-86'400, 1}), 0);  // before the epoch is a time too
-    EXPECT_EQ(platform.FileSetTime(handle, {0, 1'000'000'000}), EINVAL);
-    platform.FileClose(handle);
+    const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.times.modified, (FileTime{1'600'000'000, 987'654'321}));
+    EXPECT_EQ(file.times.accessed, (FileTime{1'111'111'111, 222'333'444}));
+    const SetOutcome set = platform.SetModifiedTime(file.handle, {-86'400, 1}, file.times);  // before the epoch too
+    EXPECT_EQ(set.error, 0);
+    EXPECT_EQ(set.readBack.modified, (FileTime{-86'400, 1}));
+    EXPECT_EQ(set.readBack.accessed, (FileTime{1'111'111'111, 222'333'444}));
+    platform.CloseFile(file.handle);
     const struct stat status = StatOf(path);
     EXPECT_EQ(status.st_mtim.tv_sec, -86'400);
     EXPECT_EQ(status.st_mtim.tv_nsec, 1);
     EXPECT_EQ(status.st_atim.tv_sec, 1'111'111'111);
     EXPECT_EQ(status.st_atim.tv_nsec, 222'333'444);
     EXPECT_EQ(ContentOf(path), "contents");
+}
+
+TEST_F(PosixPlatformTest, AnAccessTimeTheSetMovedIsPutBack)
+{
+    // As sshfs does: the access time moves with the set. Here another
+    // program reads the file between the open and the set.
+    const std::string path = dir.CreateFile("file", "contents");
+    const timespec times[2] = {{1'111'111'111, 222'333'444}, {1'600'000'000, 987'654'321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
+    ASSERT_TRUE(file.IsOpen());
+    const timespec moved[2] = {{1'222'222'222, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::futimens(file.handle, moved), 0);
+    const SetOutcome set = platform.SetModifiedTime(file.handle, {1'700'000'000, 5}, file.times);
+    platform.CloseFile(file.handle);
+    EXPECT_EQ(set.error, 0);
+    EXPECT_EQ(set.readBack.accessed, (FileTime{1'111'111'111, 222'333'444}));
+    EXPECT_EQ(StatOf(path).st_atim.tv_sec, 1'111'111'111);
+    EXPECT_EQ(StatOf(path).st_mtim.tv_nsec, 5);
 }
 
 TEST_F(PosixPlatformTest, NowIsTheLocalClock)

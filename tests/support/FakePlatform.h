@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/Platform.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,89 +13,117 @@
 using EventLog = std::vector<std::string>;
 
 struct FakeFile {
-    PackedFileDate date = 0x58A6645C;  // 2024-05-06 12:34:56
-    FileTime time{1'700'000'000, 123'456'789};
+    FileTime time{0x58A6645C, 0};  // 2024-05-06 12:34:56 as the fake's local time
+    FileTime accessed{1'600'000'000, 1};
     bool readable = true;
     bool writable = true;
-    bool dateReadable = true;
     bool setFails = false;
 };
 
-// Files in a map, keyed by full path. Setting a packed date sets the exact
-// time to the packed value (seconds) so that tests can tell runs apart.
-class FakePlatform final : public Platform {
+// Files in a map, keyed by full path. The fake's local time is the packed
+// date itself: a packed date D is the instant {D, 0}, so tests can tell runs
+// apart. Runs call it from several threads; a lock keeps it whole.
+class FakePlatform final : public Platform, public Clock {
 public:
     explicit FakePlatform(EventLog& log) : log_(log) {}
 
+    static FileTime TimeOf(PackedFileDate date) { return {date, 0}; }
+
     std::map<std::string, FakeFile> files;
     DateTime now{2026, 12, 15, 9, 8, 7, 654};
-    // The directory entered at each open, in order.
+    // The directory each file was opened in, in order.
     std::vector<std::string> scopes;
 
-    FileHandle OpenForReading(const std::string& path) override { return Open(path, "open-r ", &FakeFile::readable); }
-    FileHandle OpenForReadingAndWriting(const std::string& path) override
+    DirectoryHandle OpenDirectory(const std::string& path) override
     {
-        return Open(path, "open-rw ", &FakeFile::writable);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        directories_[nextHandle_] = path;
+        return nextHandle_++;
     }
-    PackedFileDate FileGetDate(FileHandle handle) override
+    void CloseDirectory(DirectoryHandle directory) override
     {
-        const FakeFile& file = files.at(open_.at(handle));
-        return file.dateReadable ? file.date : kFileDateError;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        directories_.erase(directory);
     }
-    int FileSetDate(FileHandle handle, PackedFileDate date) override
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override
     {
-        FakeFile& file = files.at(open_.at(handle));
-        if (date == kNoFileDate || file.setFails) {
-            return 22;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::string& in = directories_.at(directory);
+        const std::string path = in + std::string(name);
+        log_.push_back((access == FileAccess::Read ? "open-r " : "open-rw ") + path);
+        scopes.push_back(in);
+        OpenedFile opened;
+        const auto found = files.find(path);
+        if (found == files.end() || !(access == FileAccess::Read ? found->second.readable : found->second.writable)) {
+            opened.error = 2;
+            return opened;
         }
-        file.date = date;
-        file.time = {date, 0};
-        log_.push_back("set " + open_.at(handle));
-        return 0;
+        open_[nextHandle_] = path;
+        opened.handle = nextHandle_++;
+        opened.times = {found->second.time, found->second.accessed};
+        opened.identity = {1, static_cast<std::uint64_t>(std::distance(files.begin(), found))};
+        return opened;
     }
-    bool FileGetTime(FileHandle handle, FileTime& time) override
+    SetOutcome SetModifiedTime(FileHandle handle, const FileTime& modified, const FileTimes&) override
     {
-        time = files.at(open_.at(handle)).time;
-        return true;
-    }
-    int FileSetTime(FileHandle handle, const FileTime& time) override
-    {
-        FakeFile& file = files.at(open_.at(handle));
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::string& path = open_.at(handle);
+        FakeFile& file = files.at(path);
         if (file.setFails) {
-            return 22;
+            return {22, {}};
         }
-        file.time = time;
-        log_.push_back("restore " + open_.at(handle));
-        return 0;
+        file.time = modified;
+        log_.push_back("set " + path);
+        return {0, {file.time, file.accessed}};
     }
-    void FileClose(FileHandle handle) override
+    void CloseFile(FileHandle handle) override
     {
+        const std::lock_guard<std::mutex> lock(mutex_);
         log_.push_back("close " + open_.at(handle));
         open_.erase(handle);
     }
-    DateTime Now() override { return now; }
-    void EnterDirectory(const std::string& directory) override { entered_ = directory; }
-    void LeaveDirectory() override { entered_.clear(); }
-
-    bool AllClosed() const { return open_.empty(); }
-    // The directory entered while files are opened, empty outside a scope.
-    const std::string& Entered() const { return entered_; }
-
-private:
-    FileHandle Open(const std::string& path, const char* event, bool FakeFile::*allowed)
+    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override
     {
-        log_.push_back(event + path);
-        scopes.push_back(entered_);
-        const auto found = files.find(path);
-        if (found == files.end() || !(found->second.*allowed)) {
-            return kInvalidFileHandle;
+        if (!IsValidFileDate(date)) {
+            return std::nullopt;
         }
-        open_[nextHandle_] = path;
-        return nextHandle_++;
+        return TimeOf(date);
+    }
+    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
+    {
+        const auto date = static_cast<PackedFileDate>(time.seconds);
+        if (time.nanoseconds != 0 || date != time.seconds || !IsValidFileDate(date)) {
+            return std::nullopt;
+        }
+        return date;
+    }
+    DateTime Now() override { return now; }
+
+    bool AllClosed() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return open_.empty() && directories_.empty();
+    }
+    // Only the events starting with one of the prefixes, in order.
+    EventLog Events(std::initializer_list<const char*> prefixes) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        EventLog kept;
+        for (const std::string& event : log_) {
+            for (const char* prefix : prefixes) {
+                if (event.rfind(prefix, 0) == 0) {
+                    kept.push_back(event);
+                    break;
+                }
+            }
+        }
+        return kept;
     }
 
+private:
     EventLog& log_;
+    mutable std::mutex mutex_;
     std::map<FileHandle, std::string> open_;
-    FileHandle nextHandle_ = 3;
-    std::string entered_;
+    std::map<DirectoryHandle, std::string> directories_;
+    int nextHandle_ = 3;
 };

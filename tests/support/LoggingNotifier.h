@@ -9,6 +9,14 @@ public:
     explicit LoggingNotifier(EventLog& log) : log_(log) {}
     void WarningSound() override { log_.push_back("beep"); }
     void ShowError(const std::string& message) override { log_.push_back("error " + message); }
+    void ShowInformation(const std::string& message, const std::vector<std::string>& names) override
+    {
+        std::string entry = "information " + message;
+        for (const std::string& name : names) {
+            entry += "\n- " + name;
+        }
+        log_.push_back(entry);
+    }
 
 private:
     EventLog& log_;

@@ -12,4 +12,14 @@ public:
 
     void WarningSound() override { events.emplace_back("beep"); }
     void ShowError(const std::string& message) override { events.push_back(message); }
+    // A notice is told from an error by its first word; its names follow,
+    // one a line.
+    void ShowInformation(const std::string& message, const std::vector<std::string>& names) override
+    {
+        std::string entry = "information: " + message;
+        for (const std::string& name : names) {
+            entry += "\n" + name;
+        }
+        events.push_back(entry);
+    }
 };

@@ -8,17 +8,22 @@
 #include <mutex>
 #include <thread>
 
-// Another platform made slow, like a share that answers each open after a
-// few milliseconds: long enough runs to watch, stop and time.
+// Another platform made slow, like a share that answers each open and each
+// set after a few milliseconds: long enough runs to watch, stop and time.
 class SlowPlatform final : public Platform {
 public:
     SlowPlatform(Platform& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
 
-    // Opens for writing begun so far, for tests that stop a run part-way.
+    // Opens for writing begun so far, and sets done, for tests that stop a
+    // run part-way.
     std::atomic<int> writeOpens{0};
+    // Opens for reading begun, and those that have come back.
+    std::atomic<int> readOpens{0};
+    std::atomic<int> readOpensEnded{0};
+    std::atomic<int> sets{0};
 
-    // While held, opens for writing wait: a file in hand that takes as long
-    // as a test likes.
+    // While held, opens wait: a file in hand (or a start value) that takes
+    // as long as a test likes.
     void Hold()
     {
         const std::lock_guard<std::mutex> lock(holdMutex_);
@@ -33,27 +38,43 @@ public:
         released_.notify_all();
     }
 
-    FileHandle OpenForReading(const std::string& path) override { return inner_.OpenForReading(path); }
-    FileHandle OpenForReadingAndWriting(const std::string& path) override
+    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
+    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override
     {
+        if (access == FileAccess::Read) {
+            ++readOpens;
+            WhileHeld();
+            OpenedFile file = inner_.OpenFile(directory, name, access);
+            ++readOpensEnded;
+            return file;
+        }
         std::this_thread::sleep_for(delay_);
         ++writeOpens;
-        {
-            std::unique_lock<std::mutex> lock(holdMutex_);
-            released_.wait(lock, [this] { return !held_; });
-        }
-        return inner_.OpenForReadingAndWriting(path);
+        WhileHeld();
+        return inner_.OpenFile(directory, name, access);
     }
-    PackedFileDate FileGetDate(FileHandle handle) override { return inner_.FileGetDate(handle); }
-    int FileSetDate(FileHandle handle, PackedFileDate date) override { return inner_.FileSetDate(handle, date); }
-    bool FileGetTime(FileHandle handle, FileTime& time) override { return inner_.FileGetTime(handle, time); }
-    int FileSetTime(FileHandle handle, const FileTime& time) override { return inner_.FileSetTime(handle, time); }
-    void FileClose(FileHandle handle) override { inner_.FileClose(handle); }
-    DateTime Now() override { return inner_.Now(); }
-    void EnterDirectory(const std::string& directory) override { inner_.EnterDirectory(directory); }
-    void LeaveDirectory() override { inner_.LeaveDirectory(); }
+    SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
+    {
+        std::this_thread::sleep_for(delay_);
+        const SetOutcome outcome = inner_.SetModifiedTime(file, modified, seen);
+        ++sets;
+        return outcome;
+    }
+    void CloseFile(FileHandle file) override { inner_.CloseFile(file); }
+    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
+    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
+    {
+        return inner_.TimeToLocalDate(time);
+    }
 
 private:
+    void WhileHeld()
+    {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        released_.wait(lock, [this] { return !held_; });
+    }
+
     Platform& inner_;
     std::chrono::milliseconds delay_;
     std::mutex holdMutex_;

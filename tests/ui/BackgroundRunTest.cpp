@@ -8,7 +8,12 @@
 #include "ui/DateSet.h"
 #include "ui/Main.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/run/ProgressTracker.h"
+#include "ui/run/RunController.h"
+#include "ui/run/RunJob.h"
+#include "ui/run/RunSummary.h"
 #include "ui/run/TProgressForm.h"
+#include "ui/widgets/TStatusLine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +25,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +34,11 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr time_t kConfirmed = 1714991696;  // 2024-05-06 12:34:56 in Berlin summer time
+
+bool IsDateDialog(QWidget* modal)
+{
+    return qobject_cast<TDateSetForm*>(modal) != nullptr;
+}
 
 struct stat StatOf(const std::string& path)
 {
@@ -85,7 +96,7 @@ private:
 
     void Start(Platform& platform)
     {
-        OpenWindows(notifier, platform, [this] { MainForm->ProgressForm->installEventFilter(&progressShows); });
+        OpenWindows(notifier, platform, posix, [this] { MainForm->ProgressForm->installEventFilter(&progressShows); });
         QVERIFY(MainForm->EntryCount() > 0);
     }
 
@@ -108,6 +119,18 @@ private:
         QVERIFY(driver.Reached());
     }
 
+    QString Status() const { return MainForm->StatusLine->Text(); }
+
+    // Selects the one file and presses 変更: returns at once, whatever the file system does.
+    void ChangeOne(const std::string& name)
+    {
+        MainForm->FileListBox1->setFocus();
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(MainForm->SelectedCount(), 1);
+        QCOMPARE(MainForm->GetSelectFileName(), name);
+        MainForm->ChangeBitBtnClick();
+    }
+
     // Shortcuts go to the active window; a closed dialog may leave none active.
     void Activate()
     {
@@ -120,7 +143,9 @@ private:
     static void WaitForProgressRefreshes(int count)
     {
         QTimer* refresh = nullptr;
-        for (QTimer* timer : MainForm->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const auto* tracker = MainForm->findChild<ProgressTracker*>();
+        QVERIFY(tracker != nullptr);
+        for (QTimer* timer : tracker->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!timer->isSingleShot() && timer->isActive()) {
                 refresh = timer;
             }
@@ -143,6 +168,8 @@ private slots:
         notifier.events.clear();
         progressShows.shown = 0;
         slow.writeOpens = 0;
+        slow.readOpens = 0;
+        slow.readOpensEnded = 0;
         MakeFolder();
     }
 
@@ -150,6 +177,9 @@ private slots:
     {
         slow.Release();
         CloseWindows();
+        // A run left behind goes on with the test's platform, which it only
+        // borrows here: it must end before the next test or the end.
+        QTRY_COMPARE_WITH_TIMEOUT(RunJob::WorkersOut(), 0, 10000);
     }
 
     void aLongRunShowsProgressAndStopsAfterTheFileInHand()
@@ -186,6 +216,7 @@ private slots:
             QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, time_t(1'200'000'000 + i));
         }
         QCOMPARE(MainForm->UndoableCount(), std::size_t(changed));
+        QCOMPARE(Status(), QStringLiteral("400 個中 %1 個のファイルを変更して中止しました。").arg(changed));
     }
 
     void closingDuringARunEndsItAfterTheFileInHandFirst()
@@ -251,6 +282,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, kConfirmed);
         }
+        QCOMPARE(Status(), QStringLiteral("3 個のファイルの日付を変更しました。"));
     }
 
     void ctrlZGivesEveryFileItsExactTimeBackExceptOnesChangedSince()
@@ -286,14 +318,194 @@ private slots:
             QCOMPARE(status.st_size, off_t(4));
         }
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'300'000'000));
+        // A notice, not an error: the file another program changed, on a line of its own.
         QCOMPARE(notifier.events.size(), std::size_t(1));
-        QVERIFY(notifier.events[0].find(PathOf(Numbered(1))) != std::string::npos);
+        QVERIFY(notifier.events[0].rfind("information: ", 0) == 0);
+        QVERIFY(notifier.events[0].ends_with("\n" + PathOf(Numbered(1))));
+        QCOMPARE(
+            Status(),
+            QStringLiteral("2 個のファイルを元に戻しました。1 個はほかのプログラムが変えていたため、そのままです。"));
 
-        // Nothing is left to take back.
+        // Nothing is left to take back: the bell, and the status line says so.
         notifier.events.clear();
         PressUndo();
         QVERIFY(!MainForm->IsRunning());
         QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
+        QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
+    }
+
+    void ctrlZSaysHowManyFilesItRestored()
+    {
+        MakeFiles(3);
+        Start(posix);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        // What an ended run left, handed on for the file list on the window's thread.
+        auto* runs = MainForm->findChild<RunController*>();
+        QVERIFY(runs != nullptr);
+        std::vector<NamedTimes> handed;
+        connect(runs, &RunController::TimesChanged, this, [&](const NamedTimes& times) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            handed.push_back(times);
+        });
+        ChangeAll();
+        QVERIFY(finished.wait());
+        PressUndo();
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(Status(), QStringLiteral("3 個のファイルを元に戻しました。"));
+        QVERIFY(notifier.events.empty());
+
+        QCOMPARE(handed.size(), std::size_t(2));
+        for (const NamedTimes& times : handed) {
+            QCOMPARE(times.directory, dir + "/");
+            QCOMPARE(times.names.Size(), std::size_t(3));
+            QCOMPARE(times.times.size(), std::size_t(3));
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(std::string(handed[0].names[i]), Numbered(int(i)));
+            QCOMPARE(handed[0].times[i].seconds, std::int64_t(kConfirmed));
+            const struct stat status = StatOf(PathOf(Numbered(int(i))));
+            QCOMPARE(handed[1].times[i].seconds, std::int64_t(status.st_mtim.tv_sec));
+            QCOMPARE(handed[1].times[i].nanoseconds, std::int32_t(status.st_mtim.tv_nsec));
+        }
+    }
+
+    void aFailureNamesTheFileItStoppedAtInTheStatusLine()
+    {
+        MakeFiles(5);
+        Start(slow);
+        // Another program holds the third file locked.
+        const int holder = ::open(PathOf(Numbered(2)).c_str(), O_RDONLY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QVERIFY(finished.wait(5000));
+        ::close(holder);
+        // The box keeps its fixed text; the status line says where and how far.
+        const std::vector<std::string> expected = {"beep", "ﾌｧｲﾙ" + PathOf(Numbered(2)) + "がｵｰﾌﾟﾝできません。"};
+        QCOMPARE(notifier.events, expected);
+        QCOMPARE(Status(), QStringLiteral("5 個中 2 個のファイルを変更し、「f0002.txt」で止まりました。"));
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, kConfirmed);
+        QCOMPARE(StatOf(PathOf(Numbered(3))).st_mtim.tv_sec, time_t(1'200'000'003));
+    }
+
+    void oneFileOnAShareThatWaitsIsReadOffTheWindowsThread()
+    {
+        MakeFiles(1);
+        const time_t own = 1'200'000'000;  // 2008-01-10 22:20:00 in Berlin
+        slow.Hold();
+        Start(slow);
+        QStringList seen;
+        ModalDriver driver(
+            [&](QWidget* modal) {
+                auto* form = qobject_cast<TDateSetForm*>(modal);
+                QVERIFY(form != nullptr);
+                seen = {form->EditY->text(), form->EditM->text(), form->EditD->text(),
+                        form->EditH->text(), form->EditF->text(), form->EditS->text()};
+                QTest::keyClick(form->EditY, Qt::Key_Escape);
+            },
+            IsDateDialog);
+        // Returns while the open is held: the window's thread never waits for a share.
+        ChangeOne(Numbered(0));
+        QTRY_COMPARE(slow.readOpens.load(), 1);
+        QVERIFY(MainForm->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QVERIFY(MainForm->ProgressForm->ProgressLabel->text().startsWith(QStringLiteral("日付を読み込んでいます")));
+        QVERIFY(!driver.Reached());
+
+        // Once the share answers, the dialog opens with the file's own date.
+        slow.Release();
+        QTRY_VERIFY(driver.Reached());
+        QCOMPARE(seen, (QStringList{"2008", "01", "10", "22", "20", "00"}));
+        QVERIFY(!MainForm->ProgressForm->isVisible());
+        QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_sec, own);
+    }
+
+    void escWhileTheStartValueIsReadCancelsTheChange()
+    {
+        MakeFiles(1);
+        slow.Hold();
+        Start(slow);
+        ModalDriver driver([](QWidget* modal) { modal->close(); }, IsDateDialog);
+        ChangeOne(Numbered(0));
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
+        // At once: reading changes nothing, so nothing is waited for.
+        QVERIFY(!MainForm->ProgressForm->isVisible());
+        QVERIFY(!MainForm->IsRunning());
+        QCOMPARE(Status(), QStringLiteral("日付の読み込みを中止しました。"));
+
+        // The share answers later: the read ends unseen and opens no dialog.
+        slow.Release();
+        QTRY_COMPARE(slow.readOpensEnded.load(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!driver.Reached());
+        QVERIFY(notifier.events.empty());
+    }
+
+    void aFileThatNeverComesBackIsLeftBehindAndTheWindowGivenBack()
+    {
+        MakeFiles(5);
+        slow.Hold();  // the first file's open never comes back while the test runs
+        Start(slow);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QTRY_COMPARE(slow.writeOpens.load(), 1);
+        QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
+        QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
+        // It says the share does not answer, then gives the window back.
+        QTRY_COMPARE(MainForm->ProgressForm->ProgressLabel->text(),
+                     QStringLiteral("共有先が応答しません。待たずに中止します…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!MainForm->ProgressForm->isVisible(), 3000);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!MainForm->IsRunning());
+        QVERIFY(notifier.events.empty());
+        QCOMPARE(Status(), QStringLiteral("5 個中 0 個のファイルを変更して中止しました。"
+                                          "「f0000.txt」は応答がなく、日付が変わったかどうか分かりません。"));
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
+
+        // The window takes input again, and closes without waiting for the call.
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        MainForm->UndoLastChange();
+        QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
+        MainForm->close();
+        QVERIFY(!MainForm->isVisible());
+        QCOMPARE(slow.writeOpens.load(), 1);
+    }
+
+    void ctrlQInTheProgressWindowEndsTheRunAndClosesTheProgram()
+    {
+        MakeFiles(3);
+        slow.Hold();
+        Start(slow);
+        ChangeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        QTest::keyClick(MainForm->ProgressForm, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!MainForm->isVisible(), 3000);
+    }
+
+    void countsCarryThousandsSeparators_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stopped change") << RunSummary::Stopped(RunSummary::Kind::Change, 50'793, 80'000)
+                                        << QStringLiteral("80,000 個中 50,793 個のファイルを変更して中止しました。");
+        QTest::newRow("stopped restore") << RunSummary::Stopped(RunSummary::Kind::Restore, 999, 1'000)
+                                         << QStringLiteral("1,000 個中 999 個のファイルを元に戻して中止しました。");
+        QTest::newRow("failed") << RunSummary::Failed(RunSummary::Kind::Change, 1'234, 1'000'000, "a\nb.txt")
+                                << QStringLiteral(
+                                       "1,000,000 個中 1,234 個のファイルを変更し、「a\uFFFDb.txt」で止まりました。");
+        QTest::newRow("completed") << RunSummary::Completed(RunSummary::Kind::Change, 12'345)
+                                   << QStringLiteral("12,345 個のファイルの日付を変更しました。");
+    }
+
+    void countsCarryThousandsSeparators()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
     }
 };
 

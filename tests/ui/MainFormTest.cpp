@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(::symlink("alpha.txt", PathOf("link.txt").c_str()), 0);
         QCOMPARE(::symlink("missing", PathOf("dangling.txt").c_str()), 0);
         QCOMPARE(::symlink("sub", PathOf("sublink").c_str()), 0);
-        OpenWindows(notifier, platform);
+        OpenWindows(notifier, platform, posix);
     }
 
     void cleanup()
@@ -483,7 +483,7 @@ private slots:
             QTest::keyClick(form->EditY, Qt::Key_Escape);
         });
         MainForm->ChangeBitBtnClick();
-        QVERIFY(driver.Reached());
+        QTRY_VERIFY(driver.Reached());  // once the file's date has been read
         QCOMPARE(seen, (QStringList{"2024", "01", "01", "12", "34", "56"}));
         QCOMPARE(header, QString::fromUtf8((PathOf(kShiftJisName)).c_str()));
         QCOMPARE(MTimeOf(PathOf(kShiftJisName)), time_t(1704108897));  // cancelled: untouched
@@ -676,7 +676,7 @@ private slots:
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Return);
         }
-        QVERIFY(driver.Reached());
+        QTRY_VERIFY(driver.Reached());
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(notifier.events.empty());
         for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
@@ -895,16 +895,17 @@ private slots:
 
     void aDropDuringARunIsRefusedLikeASecondChange()
     {
-        platform.Hold();
-        Select({"alpha.txt"});
+        // Two files: the dialog starts from the clock, with nothing to read first.
+        Select({"alpha.txt", "readme"});
         QSignalSpy finished(MainForm, &TMainForm::RunFinished);
         ModalDriver driver([](QWidget* modal) {
             auto* form = qobject_cast<TDateSetForm*>(modal);
             QVERIFY(form != nullptr);
             QTest::keyClick(form->EditY, Qt::Key_Return);
         });
+        platform.Hold();
         MainForm->ChangeBitBtnClick();
-        QVERIFY(driver.Reached());
+        QTRY_VERIFY(driver.Reached());
         QTRY_VERIFY(MainForm->IsRunning());
         MainForm->OpenDroppedUrls({QUrl::fromLocalFile(QString::fromStdString(PathOf("sub/inner.txt")))});
         QCOMPARE(notifier.events, std::vector<std::string>{"beep"});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "core/Platform.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
 #include "ui/browse/TDirectoryListBox.h"
@@ -35,11 +37,14 @@ protected:
     }
 
     // Both windows in the test folder; beforeShow runs once they exist.
-    void OpenWindows(UserNotifier& notifier, Platform& platform, const std::function<void()>& beforeShow = {})
+    void OpenWindows(UserNotifier& notifier, Platform& platform, Clock& clock,
+                     const std::function<void()>& beforeShow = {})
     {
         QCOMPARE(::chdir(dir.c_str()), 0);
-        MainForm = new TMainForm(notifier, platform);
-        DateSetForm = new TDateSetForm(notifier, platform, MainForm);
+        // Shared without owning: the test's platform outlives every run.
+        MainForm = new TMainForm(notifier, std::shared_ptr<Platform>(std::shared_ptr<Platform>(), &platform), clock);
+        DateSetForm = new TDateSetForm(notifier, clock, MainForm);
+        MainForm->SetDateDialog(DateSetForm);
         if (beforeShow) {
             beforeShow();
         }

@@ -11,12 +11,16 @@
 // a while, so a broken test fails instead of hanging.
 class ModalDriver {
 public:
-    explicit ModalDriver(std::function<void(QWidget*)> action) : action_(std::move(action))
+    // Acts only on a modal window that wanted accepts (by default any), so
+    // that a progress window shown first is passed over.
+    explicit ModalDriver(
+        std::function<void(QWidget*)> action, std::function<bool(QWidget*)> wanted = [](QWidget*) { return true; })
+        : action_(std::move(action)), wanted_(std::move(wanted))
     {
         poll_.setInterval(10);
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible()) {
+            if (modal == nullptr || !modal->isVisible() || !wanted_(modal)) {
                 return;
             }
             poll_.stop();
@@ -37,6 +41,7 @@ public:
 
 private:
     std::function<void(QWidget*)> action_;
+    std::function<bool(QWidget*)> wanted_;
     QTimer poll_;
     QTimer watchdog_;
     bool reached_ = false;

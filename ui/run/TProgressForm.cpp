@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QShortcut>
 
 namespace {
 
@@ -48,6 +49,11 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
         new TBitBtn("StopBitBtn", "中止", ":/glyphs/cancel.svg", 18, {(kClientWidth - 75) / 2, 80, 75, 25}, this);
     StopBitBtn->setFont(DesignFont());
     connect(StopBitBtn, &QPushButton::clicked, this, &TProgressForm::reject);
+    // The progress window holds the keyboard while it shows: the keys that
+    // close the program work here too.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TProgressForm::CloseRequested);
+    }
 }
 
 void TProgressForm::SetAction(const QString& action)
@@ -77,6 +83,13 @@ void TProgressForm::ShowStopping()
     stopping_ = true;
     StopBitBtn->setEnabled(false);
     ProgressLabel->setText(QStringLiteral("中止しています…"));
+}
+
+void TProgressForm::ShowNotAnswering()
+{
+    stopping_ = true;
+    StopBitBtn->setEnabled(false);
+    ProgressLabel->setText(QStringLiteral("共有先が応答しません。待たずに中止します…"));
 }
 
 void TProgressForm::reject()

@@ -26,9 +26,14 @@ public:
     void SetProgress(std::size_t done, std::size_t total, const std::string& name);
     // After a stop was asked for: the button cannot be pressed twice.
     void ShowStopping();
+    // Stopped, but the file in hand does not come back: the window will not
+    // wait for it.
+    void ShowNotAnswering();
 
 signals:
     void StopRequested();
+    // Ctrl+Q or Ctrl+W: the program is to close, as from the main window.
+    void CloseRequested();
 
 public slots:
     void reject() override;

@@ -1,10 +1,13 @@
 #include "ui/widgets/MessageBoxNotifier.h"
 
 #include "core/OneLineName.h"
+#include "ui/widgets/DisplayName.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -28,6 +31,26 @@ QString ShownMessage(const std::string& message)
     return QString::fromStdString(shown);
 }
 
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const char* objectName, const std::string& message,
+             const QString& list)
+{
+    QMessageBox box(icon, caption, ShownMessage(message), QMessageBox::NoButton, QApplication::activeWindow());
+    box.setObjectName(QString::fromLatin1(objectName));
+    // Messages carry file names: never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    if (!list.isEmpty()) {
+        box.setInformativeText(list);
+        // Qt guesses the format of this label and wraps it: names are plain
+        // text, and each stays on its own line.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
+        }
+    }
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
 }  // namespace
 
 void MessageBoxNotifier::WarningSound()
@@ -37,11 +60,18 @@ void MessageBoxNotifier::WarningSound()
 
 void MessageBoxNotifier::ShowError(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("ｴﾗｰ"), ShownMessage(message), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("ErrorMessageBox"));
-    // Messages carry file names: never taken for markup.
-    box.setTextFormat(Qt::PlainText);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    ShowBox(QMessageBox::Critical, QStringLiteral("ｴﾗｰ"), "ErrorMessageBox", message, {});
+}
+
+void MessageBoxNotifier::ShowInformation(const std::string& message, const std::vector<std::string>& names)
+{
+    // One name a line, below the sentence: each shown on one line of its own,
+    // so that no name can break the list or pass for a line of the notice.
+    QStringList lines;
+    lines.reserve(qsizetype(names.size()));
+    for (const std::string& name : names) {
+        lines.append(DisplayName(name));
+    }
+    ShowBox(QMessageBox::Information, QStringLiteral("日付の変更"), "InformationMessageBox", message,
+            lines.join(QLatin1Char('\n')));
 }

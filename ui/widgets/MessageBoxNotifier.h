@@ -2,12 +2,12 @@
 
 #include "core/UserNotifier.h"
 
-class QWidget;
-
-// The program's error box (critical icon, caption "ｴﾗｰ", one "OK" button)
-// and the system's warning sound.
+// The program's message boxes and the system's warning sound: errors with
+// the critical icon and the caption "ｴﾗｰ", notices with the information icon
+// and the program's own caption; each with one "OK" button.
 class MessageBoxNotifier final : public UserNotifier {
 public:
     void WarningSound() override;
     void ShowError(const std::string& message) override;
+    void ShowInformation(const std::string& message, const std::vector<std::string>& names) override;
 };

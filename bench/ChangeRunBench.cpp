@@ -1,0 +1,131 @@
+// Times the change run and its restore on the files of one folder against
+// GNU touch on the same files, alternately, in one run:
+//
+//   usage: bench_change_run FOLDER [ROUNDS]
+//
+// Each round changes every regular file of FOLDER (in name order) with the
+// run the window uses, takes the change back with the run Ctrl+Z uses, then
+// sets the files with `find FOLDER -type f -print0 | xargs -0 touch -m -d`.
+// Prints one Markdown row each for the change and the restore, medians of
+// ROUNDS (default 3), and the ratio to touch.
+#include "core/ChangeRun.h"
+#include "core/PackedFileDate.h"
+#include "platform/PosixPlatform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double MillisecondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+class Unstopped final : public RunObserver {
+public:
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
+};
+
+std::vector<std::string> RegularFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_REG) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_change_run FOLDER [ROUNDS]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    PosixPlatform platform;
+    Unstopped observer;
+
+    ChangePlan plan;
+    plan.directory = folder + "/";
+    for (const std::string& name : RegularFiles(folder)) {
+        plan.names.Add(name);
+    }
+    const std::size_t count = plan.names.Size();
+    std::vector<double> changes, restores, touches;
+    for (int round = 0; round < rounds; ++round) {
+        // A different even second each round, so that every file really changes.
+        const int second = 2 * (round % 30);
+        plan.date = PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear);
+        auto start = SteadyClock::now();
+        const RunResult change = ApplyChange(plan, platform, observer);
+        changes.push_back(MillisecondsSince(start));
+        if (change.failure || change.done != count) {
+            std::fprintf(stderr, "the change failed after %zu files: %s\n", change.done,
+                         change.failure ? change.failure->message.c_str() : "stopped");
+            return 1;
+        }
+        start = SteadyClock::now();
+        const RunResult restore = RestoreChange(change.undo, platform, observer);
+        restores.push_back(MillisecondsSince(start));
+        if (!restore.undo.Empty() || !restore.changedSince.empty() || restore.newTimes.Size() != change.undo.Size()) {
+            std::fprintf(stderr, "the restore left %zu files\n", restore.undo.Size() + restore.changedSince.size());
+            return 1;
+        }
+        const std::string command =
+            "find " + Quoted(folder) +
+            " -maxdepth 1 -type f -print0 | xargs -0 touch -m -d '2024-05-07 12:34:" + std::to_string(10 + second / 2) +
+            "'";
+        start = SteadyClock::now();
+        const int status = std::system(command.c_str());
+        touches.push_back(MillisecondsSince(start));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "touch failed\n");
+            return 1;
+        }
+        std::fprintf(stderr, "round %d: change %.1f ms, restore %.1f ms, touch %.1f ms\n", round + 1, changes.back(),
+                     restores.back(), touches.back());
+    }
+    const double change = Median(changes), restore = Median(restores), touch = Median(touches);
+    std::printf("| Change the date of %zu files (%s) | %.1f ms | find | xargs touch -m -d: %.1f ms | %.2f |\n", count,
+                folder.c_str(), change, touch, change / touch);
+    std::printf("| Ctrl+Z on %zu files (%s) | %.1f ms | find | xargs touch -m -d: %.1f ms | %.2f |\n", count,
+                folder.c_str(), restore, touch, restore / touch);
+    return 0;
+}

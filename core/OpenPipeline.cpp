@@ -1,0 +1,360 @@
+#include "core/OpenPipeline.h"
+
+#include "core/NameList.h"
+#include "core/ScopedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+// Slots for files between the one the run takes and the last one opened.
+constexpr std::size_t kSlots = 256;
+// The deepest lead where calls wait on a server: tens of milliseconds a call
+// still keep the sets busy, and few enough descriptors for any process.
+constexpr std::size_t kMaxWaitingLead = 64;
+constexpr std::size_t kMaxHelpers = 48;
+// Opens slower than this wait on something other than the processor.
+constexpr double kWaitingOpenNs = 50'000;
+// On a local disk files go from thread to thread a few at a time: a wake-up
+// costs more than the open it waits for.
+constexpr std::size_t kLocalLead = 64;
+constexpr std::size_t kLocalBatch = 8;
+constexpr auto kBatchWait = std::chrono::milliseconds(2);
+
+void Smooth(double& average, double sample)
+{
+    average = average == 0 ? sample : average + (sample - average) / 8;
+}
+
+double NanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+OpenPipeline::OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
+                           FileAccess access)
+    : platform_(platform), directory_(directory), names_(names), access_(access), total_(names.Size()),
+      localHelpers_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
+{
+    if (total_ > 0) {
+        helpers_.emplace_back([this] { HelperLoop(); });
+        helpersStarted_ = 1;
+    }
+}
+
+OpenPipeline::~OpenPipeline()
+{
+    Finish();
+}
+
+std::size_t OpenPipeline::BusyLocked() const
+{
+    return nextOpen_ - wanted_ + toClose_.size() + closing_;
+}
+
+std::size_t OpenPipeline::ClaimableLocked() const
+{
+    if (finishing_ || paused_ || nextOpen_ >= total_) {
+        return 0;
+    }
+    const std::size_t busy = BusyLocked();
+    const std::size_t room = lead_ > busy ? lead_ - busy : 0;
+    // Whole batches only, but the last files and a run waiting on an empty
+    // pipeline take what there is.
+    const std::size_t batch = std::min(claimBatch_, total_ - nextOpen_);
+    if (room >= batch) {
+        return batch;
+    }
+    return nextOpen_ == wanted_ ? std::min<std::size_t>(1, room) : 0;
+}
+
+bool OpenPipeline::RunCanGoLocked() const
+{
+    return slots_[wanted_ % slots_.size()].ready && (readyAhead_ >= runBatch_ || opening_ == 0 || runTakesAny_);
+}
+
+bool OpenPipeline::DrainedLocked() const
+{
+    return opening_ == 0 && closing_ == 0 && toClose_.empty();
+}
+
+void OpenPipeline::WakeHelpersLocked()
+{
+    if (idle_ == 0) {
+        return;
+    }
+    const std::size_t claimable = ClaimableLocked();
+    const bool mustClose = !toClose_.empty() && (runWaiting_ || finishing_ || toClose_.size() >= claimBatch_);
+    if (claimable == 0 && !mustClose) {
+        return;
+    }
+    const std::size_t busy = BusyLocked();
+    const std::size_t room = lead_ > busy ? lead_ - busy : 0;
+    if (idle_ > 1 && room >= 2 * claimBatch_) {
+        workCondition_.notify_all();
+    } else {
+        workCondition_.notify_one();
+    }
+}
+
+void OpenPipeline::FlushClosesLocked()
+{
+    toClose_.insert(toClose_.end(), runCloses_.begin(), runCloses_.end());
+    runCloses_.clear();
+}
+
+void OpenPipeline::AdaptLocked()
+{
+    const bool waiting = openCost_ > kWaitingOpenNs;
+    // As many helpers as it takes for opens and closes to keep up with the
+    // sets; on a local disk no more than there are processors.
+    const double perFile = std::max(setCost_, 200.0);
+    auto wanted = static_cast<std::size_t>(std::ceil((openCost_ + closeCost_) / perFile));
+    wanted = std::clamp<std::size_t>(wanted, 1, waiting ? kMaxHelpers : localHelpers_);
+    if (waiting) {
+        lead_ = std::min(kMaxWaitingLead, 2 * wanted + 2);
+        claimBatch_ = 1;
+        runBatch_ = 1;
+    } else {
+        lead_ = kLocalLead;
+        claimBatch_ = kLocalBatch;
+        runBatch_ = kLocalBatch;
+    }
+    while (helpers_.size() < wanted) {
+        try {
+            helpers_.emplace_back([this] { HelperLoop(); });
+            ++helpersStarted_;
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: go on with those there are
+        }
+    }
+}
+
+void OpenPipeline::Refill(std::size_t index)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::size_t handled = inHand_.size();
+    if (handled > 0) {
+        Smooth(setCost_, NanosecondsSince(busySince_) / static_cast<double>(handled));
+    }
+    inHand_.clear();
+    FlushClosesLocked();
+    AdaptLocked();
+    wanted_ = index;
+    Slot& slot = SlotOf(index);
+    if (const std::size_t count = nextOpen_ == index ? ClaimableLocked() : 0; count > 0) {
+        // No helper has come to it yet: rather than wait, the run opens a
+        // batch itself (on a busy machine a thread that sleeps loses its turn).
+        nextOpen_ += count;
+        opening_ += count;
+        deepestLead_ = std::max(deepestLead_, BusyLocked());
+        lock.unlock();
+        for (std::size_t next = index; next < index + count; ++next) {
+            SlotOf(next).file = directory_.Open(names_[next], access_);
+        }
+        lock.lock();
+        opening_ -= count;
+        for (std::size_t next = index; next < index + count; ++next) {
+            SlotOf(next).ready = true;
+        }
+        readyAhead_ += count;
+    }
+    if (!slot.ready || !RunCanGoLocked()) {
+        runWaiting_ = true;
+        WakeHelpersLocked();
+        // A few files at once where that saves wake-ups, but never long for
+        // the one in hand alone.
+        if (!readyCondition_.wait_for(lock, kBatchWait, [this] { return RunCanGoLocked(); })) {
+            runTakesAny_ = true;
+            readyCondition_.wait(lock, [&slot] { return slot.ready; });
+            runTakesAny_ = false;
+        }
+        runWaiting_ = false;
+    }
+    // Every file ready in a row from here goes to the run at once.
+    inHandBase_ = index;
+    inHandNext_ = 0;
+    for (std::size_t next = index; next < nextOpen_ && SlotOf(next).ready; ++next) {
+        Slot& ready = SlotOf(next);
+        inHand_.push_back(ready.file);
+        ready.ready = false;
+    }
+    readyAhead_ -= inHand_.size();
+    wanted_ = index + inHand_.size();
+    WakeHelpersLocked();
+    lock.unlock();
+    busySince_ = SteadyClock::now();
+}
+
+OpenedFile OpenPipeline::Take(std::size_t index)
+{
+    if (inHandNext_ >= inHand_.size() || inHandBase_ + inHandNext_ != index) {
+        Refill(index);
+    }
+    OpenedFile file = inHand_[inHandNext_++];
+    if (!file.IsOpen() && file.error == EWOULDBLOCK) {
+        file = RetryInUse(index, file);
+    }
+    return file;
+}
+
+OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
+{
+    // The lock in the way may be the run's own: an earlier name of the same
+    // file not closed yet, or a later one opened ahead. Let every open and
+    // close under way end, put back what is open ahead on that file, and try
+    // once more; a lock that is still there belongs to another program.
+    std::unique_lock<std::mutex> lock(mutex_);
+    FlushClosesLocked();
+    paused_ = true;
+    runWaiting_ = true;
+    runDraining_ = true;
+    workCondition_.notify_all();
+    readyCondition_.wait(lock, [this] { return DrainedLocked(); });
+    runDraining_ = false;
+    runWaiting_ = false;
+    const auto putBack = [&](OpenedFile& file) {
+        if (file.IsOpen() && file.identity == failed.identity) {
+            platform_.CloseFile(file.handle);
+            file.handle = kInvalidFileHandle;
+            file.error = EWOULDBLOCK;  // tried again when taken
+        }
+    };
+    for (std::size_t later = inHandNext_; later < inHand_.size(); ++later) {
+        putBack(inHand_[later]);
+    }
+    for (std::size_t later = wanted_; later < nextOpen_; ++later) {
+        if (SlotOf(later).ready) {
+            putBack(SlotOf(later).file);
+        }
+    }
+    lock.unlock();
+    OpenedFile file = directory_.Open(names_[index], access_);
+    lock.lock();
+    paused_ = false;
+    WakeHelpersLocked();
+    return file;
+}
+
+void OpenPipeline::Close(FileHandle file)
+{
+    runCloses_.push_back(file);
+}
+
+void OpenPipeline::HelperLoop()
+{
+    std::vector<FileHandle> closing;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!toClose_.empty()) {
+            closing.swap(toClose_);
+            closing_ += closing.size();
+            lock.unlock();
+            const SteadyClock::time_point start = SteadyClock::now();
+            for (const FileHandle file : closing) {
+                platform_.CloseFile(file);
+            }
+            const double cost = NanosecondsSince(start) / static_cast<double>(closing.size());
+            lock.lock();
+            closing_ -= closing.size();
+            closing.clear();
+            Smooth(closeCost_, cost);
+            if (runDraining_ && DrainedLocked()) {
+                readyCondition_.notify_one();
+            }
+            continue;
+        }
+        if (const std::size_t count = ClaimableLocked(); count > 0) {
+            const std::size_t first = nextOpen_;
+            nextOpen_ += count;
+            opening_ += count;
+            deepestLead_ = std::max(deepestLead_, BusyLocked());
+            lock.unlock();
+            // The slots of claimed files are this helper's until it hands
+            // them over under the lock.
+            const SteadyClock::time_point start = SteadyClock::now();
+            for (std::size_t index = first; index < first + count; ++index) {
+                SlotOf(index).file = directory_.Open(names_[index], access_);
+            }
+            const double cost = NanosecondsSince(start) / static_cast<double>(count);
+            lock.lock();
+            opening_ -= count;
+            Smooth(openCost_, cost);
+            for (std::size_t index = first; index < first + count; ++index) {
+                Slot& slot = SlotOf(index);
+                if (finishing_) {
+                    // The run has ended: the file goes back untouched.
+                    if (slot.file.IsOpen()) {
+                        toClose_.push_back(slot.file.handle);
+                    }
+                } else {
+                    slot.ready = true;
+                    ++readyAhead_;
+                }
+            }
+            if (runDraining_ ? DrainedLocked() : runWaiting_ && RunCanGoLocked()) {
+                readyCondition_.notify_one();
+            }
+            continue;
+        }
+        if (finishing_) {
+            return;
+        }
+        ++idle_;
+        workCondition_.wait(lock);
+        --idle_;
+    }
+}
+
+void OpenPipeline::Finish()
+{
+    std::vector<std::thread> helpers;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (finishing_) {
+            return;
+        }
+        finishing_ = true;
+        FlushClosesLocked();
+        // Opened ahead and never taken: closed untouched, their locks released.
+        for (std::size_t index = inHandNext_; index < inHand_.size(); ++index) {
+            if (inHand_[index].IsOpen()) {
+                toClose_.push_back(inHand_[index].handle);
+            }
+        }
+        inHand_.clear();
+        for (std::size_t index = wanted_; index < nextOpen_; ++index) {
+            Slot& slot = SlotOf(index);
+            if (slot.ready) {
+                if (slot.file.IsOpen()) {
+                    toClose_.push_back(slot.file.handle);
+                }
+                slot.ready = false;
+            }
+        }
+        readyAhead_ = 0;
+        helpers.swap(helpers_);
+        workCondition_.notify_all();
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    // Every helper has ended, and none ends with a file left to close.
+}
+
+std::size_t OpenPipeline::DeepestLead() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return deepestLead_;
+}
+
+std::size_t OpenPipeline::HelperCount() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return helpersStarted_;
+}

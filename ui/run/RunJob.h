@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/ChangeRun.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+class Platform;
+class QTimer;
+
+// One piece of long work on files (reading a start value, a change, a
+// restore) on a thread of its own, so that the window keeps answering
+// however long a file system takes. Shaped like a job: start, stop,
+// progress, finished.
+//
+// A file system may never answer a call. The worker therefore owns what it
+// touches (the work with its data, the platform, the progress it reports),
+// and the job can be left behind: it is then finished for the window at
+// once, and the worker ends on its own whenever its call returns, or with the
+// process. Nothing ever waits for a worker.
+class RunJob : public QObject {
+    Q_OBJECT
+public:
+    using Work = std::function<void(Platform&, RunObserver&)>;
+
+    // How Stop acts. A work that changes files stops after the file in hand,
+    // and is given up only when that file does not come back; one that only
+    // reads is given up at once.
+    enum class StopMode { AfterFileInHand, AtOnce };
+
+    struct Progress {
+        std::size_t done = 0;
+        std::size_t total = 0;
+        std::string name;
+    };
+
+    // After a stop, how long the file in hand may take before the job says
+    // it does not answer, and before it gives up on it.
+    static constexpr int kNotAnsweringMs = 1000;
+    static constexpr int kGiveUpMs = 2000;
+
+    // action names the work for the user, such as "日付を変更しています".
+    RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform, Work work, QObject* parent = nullptr);
+    // Never waits: a worker still in a call is left to end on its own.
+    ~RunJob() override;
+
+    // Workers of any job that have not ended yet, left-behind ones included.
+    static int WorkersOut();
+
+    const QString& Action() const { return action_; }
+    void Start();
+    void Stop();
+    bool IsStopping() const { return stopping_; }
+    bool IsFinished() const { return finished_; }
+    // The worker did not come back: what it did to the file in hand is unknown.
+    bool WasAbandoned() const { return abandoned_; }
+    Progress CurrentProgress() const;
+    // What escaped the work and ended it early; empty when nothing did.
+    std::string Error() const;
+
+signals:
+    // Stop was asked for (by the user or by a closing window).
+    void Stopping();
+    // Stopped, and the file in hand has not come back for a while.
+    void NotAnswering();
+    // Once: the work has ended and its results are complete, or it was left behind.
+    void Finished();
+
+private:
+    struct Shared;
+    class Observer;
+
+    void Abandon();
+    void Ended();
+
+    QString action_;
+    StopMode stopMode_;
+    std::shared_ptr<Shared> shared_;
+    QTimer* notAnswering_;
+    QTimer* giveUp_;
+    bool started_ = false;
+    bool stopping_ = false;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+
+// The status line's account of how a run ended. Counts carry thousands
+// separators; names are shown as display names, on one line.
+namespace RunSummary {
+
+enum class Kind { Change, Restore };
+
+QString Completed(Kind kind, std::size_t done);
+// Ctrl+Z's account: files given back, files left alone because another
+// program changed them since, files that could not be given back.
+QString Restored(std::size_t restored, std::size_t changedSince, std::size_t skipped);
+QString Stopped(Kind kind, std::size_t done, std::size_t total);
+// Ended by a failure at the named file, after done of total files.
+QString Failed(Kind kind, std::size_t done, std::size_t total, std::string_view name);
+// Stopped while the named file did not come back from the file system.
+QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_view name);
+QString NothingToUndo();
+QString StartValueCancelled();
+
+}  // namespace RunSummary
