@@ -30,37 +30,6 @@ for name in f.txt g1.txt g2.txt g3.txt g4.txt g5.txt; do
 done
 touch -m -d "2001-02-03 04:05:06" "$work/source/"*.txt
 
-# Prints the label texts of the main window (the frame titled 日付の変更),
-# one per line, read from the accessibility tree.
-cat >"$work/main-window-texts.py" <<'PY'
-import sys
-import time
-
-import pyatspi
-
-
-def label_texts(node):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRole() == pyatspi.ROLE_LABEL:
-            yield child.name
-        yield from label_texts(child)
-
-
-deadline = time.monotonic() + float(sys.argv[1])
-while True:
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "file-date-changer":
-            continue
-        for window in app:
-            if window is not None and window.name == "日付の変更" and window.getRole() == pyatspi.ROLE_FRAME:
-                print("\n".join(label_texts(window)))
-                sys.exit(0)
-    if time.monotonic() > deadline:
-        sys.exit(1)
-    time.sleep(0.2)
-PY
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -197,7 +166,7 @@ if progress=$(wait_for_new_window 10); then
     (($(field mapped "$report") == 1)) || fail "a window besides the main window is open after the stop: $report"
     if [[ -n "$a11y" ]]; then
         expected="6 個中 2 個のファイルを変更して中止しました。「g2.txt」は応答がなく、日付が変わったかどうか分かりません。"
-        texts=$(/usr/bin/python3 "$WORK/main-window-texts.py" 10) || true
+        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 10 frame) || true
         grep -qxF "$expected" <<<"$texts" || fail "the status line does not name the stuck file: $texts"
     fi
 

@@ -48,49 +48,6 @@ if [[ "$(stat -c %.9Y "$work/files/a.txt")" != *.123456789 ]]; then
     exit 77
 fi
 
-# Reads the label texts of the program's visible window with the given
-# title from the accessibility tree, one per line; fails after a timeout.
-# The main window (a frame) is passed over, as a notice shares its caption,
-# unless a third argument "frame" asks for it alone.
-cat >"$work/window-texts.py" <<'PY'
-import sys
-import time
-
-import pyatspi
-
-title, seconds = sys.argv[1], float(sys.argv[2])
-want_frame = len(sys.argv) > 3 and sys.argv[3] == "frame"
-
-
-def label_texts(node):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRole() == pyatspi.ROLE_LABEL:
-            yield child.name
-        yield from label_texts(child)
-
-
-deadline = time.monotonic() + seconds
-while True:
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "file-date-changer":
-            continue
-        for window in app:
-            if (
-                window is not None
-                and window.name == title
-                and (window.getRole() == pyatspi.ROLE_FRAME) == want_frame
-                and window.getState().contains(pyatspi.STATE_SHOWING)
-            ):
-                texts = list(label_texts(window))
-                if texts:
-                    print("\n".join(texts))
-                    sys.exit(0)
-    if time.monotonic() > deadline:
-        sys.exit(1)
-    time.sleep(0.2)
-PY
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -188,7 +145,7 @@ if box_visible; then abort "a message appeared after a clean Ctrl+Z"; fi
 status_says() {
     local texts
     for _ in $(seq 10); do
-        texts=$(/usr/bin/python3 "$WORK/window-texts.py" 日付の変更 5 frame) || true
+        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5 frame) || true
         grep -qxF "$1" <<<"$texts" && return 0
         sleep 0.3
     done
@@ -224,7 +181,7 @@ done
 [[ "$(xdotool getwindowname "$error")" == 日付の変更 ]] || fail "the notice is shown as an error"
 waits_for 5 a.txt="${original[a.txt]}" c.txt="${original[c.txt]}" b.txt="$other" ||
     fail "Ctrl+Z after another program's set did not restore the others and keep that one"
-if texts=$(/usr/bin/python3 "$WORK/window-texts.py" 日付の変更 10); then
+if texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 10); then
     printf 'the message reads:\n%s\n' "$texts"
     grep -qxF "$files_dir/b.txt" <<<"$texts" || fail "the message does not name $files_dir/b.txt on a line of its own"
     grep -qF "ほかのプログラムが日付を変えた" <<<"$texts" || fail "the message does not say why the file was left"
@@ -269,7 +226,7 @@ for name in "${files[@]}"; do
 done
 
 status=0
-WORK=$work PROGRAM=$program SHOTS=$shots \
+WORK=$work SUPPORT=$fdc_support PROGRAM=$program SHOTS=$shots \
     with_x dbus-run-session -- "$work/drive.sh" || status=1
 
 for name in "${files[@]}"; do

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Prints the label texts of the program's visible window with the given
+title, read from the accessibility tree, one per line; exits 1 when none
+shows within SECONDS. The main window (a frame) is passed over, as a notice
+shares its caption, unless a third argument "frame" asks for it alone.
+
+  window-texts.py TITLE SECONDS [frame]
+"""
+import sys
+import time
+
+import pyatspi
+
+title, seconds = sys.argv[1], float(sys.argv[2])
+want_frame = len(sys.argv) > 3 and sys.argv[3] == "frame"
+
+
+def label_texts(node):
+    for child in node:
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_LABEL:
+            yield child.name
+        yield from label_texts(child)
+
+
+deadline = time.monotonic() + seconds
+while True:
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "file-date-changer":
+            continue
+        for window in app:
+            if (
+                window is not None
+                and window.name == title
+                and (window.getRole() == pyatspi.ROLE_FRAME) == want_frame
+                and window.getState().contains(pyatspi.STATE_SHOWING)
+            ):
+                texts = list(label_texts(window))
+                if texts:
+                    print("\n".join(texts))
+                    sys.exit(0)
+    if time.monotonic() > deadline:
+        sys.exit(1)
+    time.sleep(0.2)
