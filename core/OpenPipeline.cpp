@@ -20,8 +20,11 @@ constexpr std::size_t kMaxHelpers = 48;
 constexpr double kWaitingOpenNs = 50'000;
 // On a local disk files go from thread to thread a few at a time: a wake-up
 // costs more than the open it waits for.
-constexpr std::size_t kLocalLead = 64;
-constexpr std::size_t kLocalBatch = 8;
+constexpr std::size_t kLocalLead = 160;
+constexpr std::size_t kLocalBatch = 16;
+// Handles gathered before they are closed together: an open leaves a path
+// handle and the file's own handle, numbered mostly as neighbours.
+constexpr std::size_t kLocalCloseBatch = 4 * kLocalBatch;
 constexpr auto kBatchWait = std::chrono::milliseconds(2);
 
 void Smooth(double& average, double sample)
@@ -83,13 +86,20 @@ bool OpenPipeline::DrainedLocked() const
     return opening_ == 0 && closing_ == 0 && toClose_.empty();
 }
 
+bool OpenPipeline::MustCloseLocked() const
+{
+    // Closed many at once where that saves calls, but never kept from a run
+    // that waits for them or from the end.
+    return runWaiting_ || finishing_ || toClose_.size() >= closeBatch_;
+}
+
 void OpenPipeline::WakeHelpersLocked()
 {
     if (idle_ == 0) {
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    const bool mustClose = !toClose_.empty() && (runWaiting_ || finishing_ || toClose_.size() >= claimBatch_);
+    const bool mustClose = !toClose_.empty() && MustCloseLocked();
     if (claimable == 0 && !mustClose) {
         return;
     }
@@ -120,10 +130,12 @@ void OpenPipeline::AdaptLocked()
         lead_ = std::min(kMaxWaitingLead, 2 * wanted + 2);
         claimBatch_ = 1;
         runBatch_ = 1;
+        closeBatch_ = 1;
     } else {
         lead_ = kLocalLead;
         claimBatch_ = kLocalBatch;
         runBatch_ = kLocalBatch;
+        closeBatch_ = kLocalCloseBatch;
     }
     while (helpers_.size() < wanted) {
         try {
@@ -154,10 +166,9 @@ void OpenPipeline::Refill(std::size_t index)
         opening_ += count;
         deepestLead_ = std::max(deepestLead_, BusyLocked());
         lock.unlock();
-        for (std::size_t next = index; next < index + count; ++next) {
-            SlotOf(next).file = directory_.Open(names_[next], access_);
-        }
+        OpenInto(index, count, runCloses_);
         lock.lock();
+        FlushClosesLocked();
         opening_ -= count;
         for (std::size_t next = index; next < index + count; ++next) {
             SlotOf(next).ready = true;
@@ -246,19 +257,37 @@ void OpenPipeline::Close(FileHandle file)
     runCloses_.push_back(file);
 }
 
+void OpenPipeline::OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater)
+{
+    // Opened together, so that the platform can share what a call costs.
+    constexpr std::size_t kChunk = 16;
+    std::string_view names[kChunk];
+    OpenedFile opened[kChunk];
+    for (std::size_t done = 0; done < count; done += kChunk) {
+        const std::size_t size = std::min(kChunk, count - done);
+        for (std::size_t i = 0; i < size; ++i) {
+            names[i] = names_[first + done + i];
+        }
+        directory_.Open({names, size}, access_, {opened, size}, closeLater);
+        for (std::size_t i = 0; i < size; ++i) {
+            SlotOf(first + done + i).file = opened[i];
+        }
+    }
+}
+
 void OpenPipeline::HelperLoop()
 {
     std::vector<FileHandle> closing;
+    std::vector<FileHandle> closeLater;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (!toClose_.empty()) {
+        const std::size_t claimable = ClaimableLocked();
+        if (!toClose_.empty() && (MustCloseLocked() || claimable == 0)) {
             closing.swap(toClose_);
             closing_ += closing.size();
             lock.unlock();
             const SteadyClock::time_point start = SteadyClock::now();
-            for (const FileHandle file : closing) {
-                platform_.CloseFile(file);
-            }
+            platform_.CloseFiles(closing);
             const double cost = NanosecondsSince(start) / static_cast<double>(closing.size());
             lock.lock();
             closing_ -= closing.size();
@@ -269,7 +298,7 @@ void OpenPipeline::HelperLoop()
             }
             continue;
         }
-        if (const std::size_t count = ClaimableLocked(); count > 0) {
+        if (const std::size_t count = claimable; count > 0) {
             const std::size_t first = nextOpen_;
             nextOpen_ += count;
             opening_ += count;
@@ -278,11 +307,11 @@ void OpenPipeline::HelperLoop()
             // The slots of claimed files are this helper's until it hands
             // them over under the lock.
             const SteadyClock::time_point start = SteadyClock::now();
-            for (std::size_t index = first; index < first + count; ++index) {
-                SlotOf(index).file = directory_.Open(names_[index], access_);
-            }
+            OpenInto(first, count, closeLater);
             const double cost = NanosecondsSince(start) / static_cast<double>(count);
             lock.lock();
+            toClose_.insert(toClose_.end(), closeLater.begin(), closeLater.end());
+            closeLater.clear();
             opening_ -= count;
             Smooth(openCost_, cost);
             for (std::size_t index = first; index < first + count; ++index) {

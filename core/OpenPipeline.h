@@ -55,6 +55,8 @@ private:
     };
 
     void HelperLoop();
+    void OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater);
+    bool MustCloseLocked() const;
     void Refill(std::size_t index);
     OpenedFile RetryInUse(std::size_t index, const OpenedFile& failed);
     std::size_t BusyLocked() const;
@@ -88,6 +90,7 @@ private:
     std::size_t lead_ = 4;        // how many files may be open or closing at once
     std::size_t claimBatch_ = 1;  // files a helper opens before handing them over
     std::size_t runBatch_ = 1;    // ready files that wake a waiting run
+    std::size_t closeBatch_ = 1;  // handles gathered before a helper closes them
     std::size_t deepestLead_ = 0;
     std::size_t helpersStarted_ = 0;
     bool runWaiting_ = false;

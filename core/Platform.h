@@ -3,10 +3,13 @@
 #include "core/FileTime.h"
 #include "core/PackedFileDate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using FileHandle = int;
 using DirectoryHandle = int;
@@ -71,6 +74,25 @@ public:
     // open saw it (put back where the file system moved it). Read back.
     virtual SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) = 0;
     virtual void CloseFile(FileHandle file) = 0;
+
+    // The same for several files at once: opened[i] is what OpenFile would
+    // give for names[i]. Handles the opens used on the way and no longer
+    // need go to closeLater, for the caller to close with CloseFiles when it
+    // suits, together with others: closing many at once may cost one call.
+    virtual void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                           std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+    {
+        (void)closeLater;
+        for (std::size_t i = 0; i < names.size() && i < opened.size(); ++i) {
+            opened[i] = OpenFile(directory, names[i], access);
+        }
+    }
+    virtual void CloseFiles(std::span<const FileHandle> files)
+    {
+        for (const FileHandle file : files) {
+            CloseFile(file);
+        }
+    }
 
     // Local time as the system converts it: the instant of a packed local
     // date, nothing for an impossible one; the packed local date of an

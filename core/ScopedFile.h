@@ -2,9 +2,11 @@
 
 #include "core/Platform.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // A directory opened through Platform for the life of a scope: the files of
 // one run are opened relative to it.
@@ -26,6 +28,11 @@ public:
     OpenedFile Open(std::string_view name, FileAccess access) const
     {
         return platform_.OpenFile(handle_, name, access);
+    }
+    void Open(std::span<const std::string_view> names, FileAccess access, std::span<OpenedFile> opened,
+              std::vector<FileHandle>& closeLater) const
+    {
+        platform_.OpenFiles(handle_, names, access, opened, closeLater);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/PosixPlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,23 +10,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // O_NONBLOCK: no open may wait, whatever a lease or lock on the file says.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-bool ProcIsMounted()
-{
-    return ::access("/proc/self/fd", F_OK) == 0;
-}
-
-void CloseKeepingErrno(int fd)
-{
-    const int savedErrno = errno;
-    ::close(fd);
-    errno = savedErrno;
-}
 
 FileTime ToFileTime(const timespec& time)
 {
@@ -47,42 +37,72 @@ bool IsValid(const FileTime& time)
     return time.nanoseconds >= 0 && time.nanoseconds <= 999'999'999;
 }
 
-// Opens name (relative to dirFd) for access only when it is a regular file.
-// The type is read from a path handle, which opens nothing: a FIFO put in a
-// file's place is never opened, so a reader blocked on it is not released.
-// The real open then goes through that same handle, so it reaches exactly
-// the file whose type was checked.
-int OpenRegularFile(int dirFd, const char* name, int accessMode, struct stat& checked)
+// Names opened together: path handles taken one after another get
+// neighbouring numbers, so a batch's handles close in one call.
+constexpr std::size_t kOpenBatch = 16;
+
+// Closes descriptors, each run of neighbouring numbers in one call. Every
+// number given is the caller's own, so a range of them is too.
+void CloseDescriptors(std::span<int> fds)
 {
-    const int pathFd = ::openat(dirFd, name, O_PATH | O_CLOEXEC);
-    if (pathFd < 0) {
-        return -1;
-    }
-    if (::fstat(pathFd, &checked) != 0) {
-        CloseKeepingErrno(pathFd);
-        return -1;
-    }
-    if (!S_ISREG(checked.st_mode)) {
-        ::close(pathFd);
-        errno = S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
-    char handlePath[32];
-    std::snprintf(handlePath, sizeof handlePath, "/proc/self/fd/%d", pathFd);
-    int fd = ::open(handlePath, accessMode | kOpenFlags);
-    if (fd < 0 && errno == ENOENT && !ProcIsMounted()) {
-        // No /proc (some sandboxes): open by name, and keep the file only if
-        // it is the very regular file checked above.
-        fd = ::openat(dirFd, name, accessMode | kOpenFlags);
-        struct stat opened {};
-        if (fd >= 0 &&
-            (::fstat(fd, &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)) {
-            ::close(fd);
-            fd = -1;
-            errno = EAGAIN;
+    std::sort(fds.begin(), fds.end());
+    std::size_t first = 0;
+    while (first < fds.size()) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
+            ++last;
         }
+        // close_range fails before closing anything (an old kernel, a filter
+        // that refuses it): then one by one.
+        if (last == first ||
+            ::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
+            for (std::size_t i = first; i <= last; ++i) {
+                ::close(fds[i]);
+            }
+        }
+        first = last + 1;
     }
-    CloseKeepingErrno(pathFd);
+}
+
+// A name is one entry: no terminator inside it (it would open another file),
+// and no longer than an entry can be. Copied with its terminator.
+int ToEntry(std::string_view name, char (&entry)[NAME_MAX + 1])
+{
+    if (name.empty() || name.size() > NAME_MAX || name.find('\0') != std::string_view::npos) {
+        return name.size() > NAME_MAX ? ENAMETOOLONG : ENOENT;
+    }
+    std::memcpy(entry, name.data(), name.size());
+    entry[name.size()] = '\0';
+    return 0;
+}
+
+// The directory of this process's descriptors, whose entries reopen them;
+// -1 with errno set when it cannot be had. Opened per batch rather than held:
+// a child process must never reach its parent's descriptors through it.
+int OpenOwnDescriptors()
+{
+    return ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens pathFd's file again for access, through the handle itself (its entry
+// among ownDescriptors), so that the open reaches exactly the file whose type
+// was checked.
+int Reopen(int ownDescriptors, int dirFd, const char* name, int pathFd, int flags, const struct stat& checked)
+{
+    if (ownDescriptors >= 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", pathFd);
+        return ::openat(ownDescriptors, number, flags);
+    }
+    // No /proc (some sandboxes): open by name, and keep the file only if it
+    // is the very regular file checked.
+    int fd = ::openat(dirFd, name, flags);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)) {
+        ::close(fd);
+        fd = -1;
+        errno = EAGAIN;
+    }
     return fd;
 }
 
@@ -128,35 +148,94 @@ void PosixPlatform::CloseDirectory(DirectoryHandle directory)
 OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access)
 {
     OpenedFile opened;
-    // A name is one entry: no terminator inside it (it would open another
-    // file), and no longer than an entry can be.
-    char entry[NAME_MAX + 1];
-    if (name.empty() || name.size() > NAME_MAX || name.find('\0') != std::string_view::npos) {
-        opened.error = name.size() > NAME_MAX ? ENAMETOOLONG : ENOENT;
-        return opened;
-    }
-    std::memcpy(entry, name.data(), name.size());
-    entry[name.size()] = '\0';
-
-    struct stat checked {};
-    const int fd = OpenRegularFile(directory, entry, access == FileAccess::Read ? O_RDONLY : O_RDWR, checked);
-    if (fd < 0) {
-        opened.error = errno;
-        return opened;
-    }
-    // Only a lock another program holds means in use. A file system that
-    // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
-    // CIFS) leaves it as free as any unlocked file.
-    opened.identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
-    opened.times = TimesOf(checked);
-    if (lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        // In use; the identity tells whether by another name of ours.
-        opened.error = errno;
-        ::close(fd);
-        return opened;
-    }
-    opened.handle = fd;
+    std::vector<FileHandle> closeLater;
+    OpenFiles(directory, {&name, 1}, access, {&opened, 1}, closeLater);
+    CloseFiles(closeLater);
     return opened;
+}
+
+void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                              std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+{
+    const std::size_t count = std::min(names.size(), opened.size());
+    for (std::size_t first = 0; first < count; first += kOpenBatch) {
+        const std::size_t size = std::min(kOpenBatch, count - first);
+        OpenBatch(directory, names.subspan(first, size), access, opened.subspan(first, size), closeLater);
+    }
+}
+
+// Each name is opened for access only when it is a regular file. The type is
+// read from a path handle, which opens nothing: a FIFO put in a file's place
+// is never opened, so a reader blocked on it is not released. The path
+// handles of a batch are taken one after another, so that their numbers are
+// neighbours, and left to the caller to close with others.
+void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                              std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+{
+    char entries[kOpenBatch][NAME_MAX + 1];
+    int pathFds[kOpenBatch];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        opened[i] = {};
+        pathFds[i] = -1;
+        opened[i].error = ToEntry(names[i], entries[i]);
+        if (opened[i].error != 0) {
+            continue;
+        }
+        pathFds[i] = ::openat(directory, entries[i], O_PATH | O_CLOEXEC);
+        if (pathFds[i] < 0) {
+            opened[i].error = errno;
+        } else {
+            closeLater.push_back(pathFds[i]);
+        }
+    }
+    const int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | kOpenFlags;
+    int ownDescriptors = -1;
+    int ownDescriptorsError = 0;  // why they cannot be had, once tried
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (pathFds[i] < 0) {
+            continue;
+        }
+        struct stat checked {};
+        if (::fstat(pathFds[i], &checked) != 0) {
+            opened[i].error = errno;
+            continue;
+        }
+        if (!S_ISREG(checked.st_mode)) {
+            opened[i].error = S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
+            continue;
+        }
+        if (ownDescriptors < 0 && ownDescriptorsError == 0) {
+            ownDescriptors = OpenOwnDescriptors();
+            if (ownDescriptors >= 0) {
+                closeLater.push_back(ownDescriptors);
+            } else {
+                ownDescriptorsError = errno;
+            }
+        }
+        // Opened by name only where there is no /proc at all; any other
+        // failure is the file's.
+        if (ownDescriptors < 0 && ownDescriptorsError != ENOENT) {
+            opened[i].error = ownDescriptorsError;
+            continue;
+        }
+        const int fd = Reopen(ownDescriptors, directory, entries[i], pathFds[i], flags, checked);
+        if (fd < 0) {
+            opened[i].error = errno;
+            continue;
+        }
+        opened[i].identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
+        opened[i].times = TimesOf(checked);
+        // Only a lock another program holds means in use. A file system that
+        // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
+        // CIFS) leaves it as free as any unlocked file.
+        if (lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // In use; the identity tells whether by another name of ours.
+            opened[i].error = EWOULDBLOCK;
+            ::close(fd);
+            continue;
+        }
+        opened[i].handle = fd;
+    }
 }
 
 SetOutcome PosixPlatform::SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen)
@@ -196,6 +275,12 @@ SetOutcome PosixPlatform::SetModifiedTime(FileHandle file, const FileTime& modif
 void PosixPlatform::CloseFile(FileHandle file)
 {
     ::close(file);
+}
+
+void PosixPlatform::CloseFiles(std::span<const FileHandle> files)
+{
+    std::vector<int> fds(files.begin(), files.end());
+    CloseDescriptors(fds);
 }
 
 std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)

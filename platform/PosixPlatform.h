@@ -29,10 +29,16 @@ public:
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override;
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override;
     void CloseFile(FileHandle file) override;
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater) override;
+    void CloseFiles(std::span<const FileHandle> files) override;
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override;
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
     DateTime Now() override;
 
 private:
+    void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater);
+
     const LockFunction lock_;
 };

@@ -153,8 +153,8 @@ TEST_P(OpenPipelineTest, AStopEndsAfterTheFileInHand)
 TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
 {
     // Deep where every call waits, short where none does; never more files
-    // open than the lead allows, twice over (the batch the run holds and the
-    // closes it has not handed over yet).
+    // open than the deepest lead allows (160 handles on a local disk), twice
+    // over (the batch the run holds and the closes it has not handed over).
     const DirectorySession directory(platform, "/d/");
     OpenPipeline files(platform, directory, plan.names, FileAccess::ReadWrite);
     for (std::size_t i = 0; i < kFiles; ++i) {
@@ -165,7 +165,7 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     }
     files.Finish();
     EXPECT_EQ(platform.open, 0);
-    EXPECT_LE(platform.mostOpen, 2 * 64);
+    EXPECT_LE(platform.mostOpen, 2 * 160);
     // Without a delay, how many helpers run depends on how fast this machine
     // opens (a sanitizer build is slower than a share): the benchmark shows it.
     if (GetParam() > 0) {

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -300,6 +301,60 @@ TEST_F(PosixPlatformTest, AnOpenTellsWhichFileItReachedAndNothingLeaks)
     const OpenedFile file = gone.Open("target", FileAccess::Read);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST_F(PosixPlatformTest, ManyOpensAtOnceAnswerAsOneAtATimeAndCloseTogether)
+{
+    // More names than one batch takes, with every kind of answer among them.
+    std::vector<std::string> names;
+    for (int i = 0; i < 14; ++i) {
+        names.push_back(std::string("f") + std::to_string(i));
+        dir.CreateFile(names.back());
+    }
+    ASSERT_EQ(::symlink("f0", (dir.Path() + "/link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir.Path() + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir((dir.Path() + "/sub").c_str(), 0755), 0);
+    const int holder = ::open((dir.Path() + "/f3").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // another open file: in use
+    names.insert(names.begin() + 5, {"link", "fifo", "sub", "missing", std::string(NAME_MAX + 1, 'x')});
+    names.push_back(std::string("f1\0", 3));
+
+    const int before = OpenDescriptorCount();
+    const DirectorySession directory(platform, dir.Path() + "/");
+    std::vector<OpenedFile> alone;
+    for (const std::string& name : names) {
+        alone.push_back(directory.Open(name, FileAccess::ReadWrite));
+        if (alone.back().IsOpen()) {
+            platform.CloseFile(alone.back().handle);
+        }
+    }
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<OpenedFile> together(names.size());
+    std::vector<FileHandle> closeLater;
+    directory.Open(views, FileAccess::ReadWrite, together, closeLater);
+    // The FIFO has no reader: it was never opened.
+    EXPECT_EQ(::open((dir.Path() + "/fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, ENXIO);
+    // A second name of a file the batch holds finds it in use: the run lets
+    // go of the first and tries again.
+    EXPECT_EQ(together[5].error, EWOULDBLOCK);  // link, to f0
+    EXPECT_EQ(together[5].identity, together[0].identity);
+    alone[5].error = EWOULDBLOCK;
+    alone[5].handle = kInvalidFileHandle;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i].IsOpen(), alone[i].IsOpen());
+        EXPECT_EQ(together[i].error, alone[i].error);
+        EXPECT_EQ(together[i].identity, alone[i].identity);
+        EXPECT_EQ(together[i].times, alone[i].times);
+        if (together[i].IsOpen()) {
+            closeLater.push_back(together[i].handle);
+        }
+    }
+    EXPECT_EQ(together[3].error, EWOULDBLOCK);  // f3, held by another open
+    platform.CloseFiles(closeLater);
+    EXPECT_EQ(OpenDescriptorCount(), before + 1);  // the directory's own
+    ::close(holder);
 }
 
 TEST_F(PosixPlatformTest, EachConversionFollowsTheTimeZoneOfTheMoment)
