@@ -87,6 +87,9 @@ for ((round = 1; round <= ROUNDS; round++)); do
     start=$(now_ms)
     touch -m -d "2024-05-07 12:34:$second" "$MOUNT"/f*.txt
     touch_ms=$(($(now_ms) - start))
+    # Back to the first date, in the storage itself, for the next round's
+    # Ctrl+Z to give back.
+    touch -m -d "@$original" "$storage"/f*.txt
     first=$(field title_ms "$busy")
     printf '%s\t%s\t%s\t%s\t%s\n' "$(field max_ping_ms "$busy")" "$(field max_ping_ms "$idle")" \
         "${first/none/nan}" "$run_ms" "$touch_ms" >>"$SCRATCH/ours.tsv"
