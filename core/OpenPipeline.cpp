@@ -118,14 +118,30 @@ void OpenPipeline::FlushClosesLocked()
     runCloses_.clear();
 }
 
+void OpenPipeline::NoteOpenCostLocked(double nanoseconds)
+{
+    Smooth(openCost_, nanoseconds);
+    fastestOpen_ = fastestOpen_ == 0 ? nanoseconds : std::min(fastestOpen_, nanoseconds);
+}
+
 void OpenPipeline::AdaptLocked()
 {
-    const bool waiting = openCost_ > kWaitingOpenNs;
+    // Until an open has been timed, one file at a time: a batch opened blind
+    // on a share would wait out a call for every file in it.
+    if (openCost_ == 0) {
+        return;
+    }
+    // Told by the fastest open: on a share none is fast, while on a local
+    // disk one slow open (a cold cache, a busy moment) says nothing.
+    const bool waiting = fastestOpen_ > kWaitingOpenNs;
     // As many helpers as it takes for opens and closes to keep up with the
     // sets; on a local disk no more than there are processors.
     const double perFile = std::max(setCost_, 200.0);
     auto wanted = static_cast<std::size_t>(std::ceil((openCost_ + closeCost_) / perFile));
     wanted = std::clamp<std::size_t>(wanted, 1, waiting ? kMaxHelpers : localHelpers_);
+    // At most twice as many as there are: one slow open (a cold cache, a
+    // busy moment) is no reason for a crowd of threads.
+    wanted = std::min(wanted, 2 * helpers_.size());
     if (waiting) {
         lead_ = std::min(kMaxWaitingLead, 2 * wanted + 2);
         claimBatch_ = 1;
@@ -166,8 +182,11 @@ void OpenPipeline::Refill(std::size_t index)
         opening_ += count;
         deepestLead_ = std::max(deepestLead_, BusyLocked());
         lock.unlock();
+        const SteadyClock::time_point start = SteadyClock::now();
         OpenInto(index, count, runCloses_);
+        const double cost = NanosecondsSince(start) / static_cast<double>(count);
         lock.lock();
+        NoteOpenCostLocked(cost);
         FlushClosesLocked();
         opening_ -= count;
         for (std::size_t next = index; next < index + count; ++next) {
@@ -313,7 +332,7 @@ void OpenPipeline::HelperLoop()
             toClose_.insert(toClose_.end(), closeLater.begin(), closeLater.end());
             closeLater.clear();
             opening_ -= count;
-            Smooth(openCost_, cost);
+            NoteOpenCostLocked(cost);
             for (std::size_t index = first; index < first + count; ++index) {
                 Slot& slot = SlotOf(index);
                 if (finishing_) {

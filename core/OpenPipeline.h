@@ -64,6 +64,7 @@ private:
     bool RunCanGoLocked() const;
     bool DrainedLocked() const;
     void AdaptLocked();
+    void NoteOpenCostLocked(double nanoseconds);
     void WakeHelpersLocked();
     void FlushClosesLocked();
     Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
@@ -102,6 +103,7 @@ private:
     // Observed costs a file, smoothed, in nanoseconds: an open, a close, and
     // the run's own time between two files.
     double openCost_ = 0;
+    double fastestOpen_ = 0;
     double closeCost_ = 0;
     double setCost_ = 0;
 

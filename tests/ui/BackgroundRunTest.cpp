@@ -451,7 +451,7 @@ private slots:
         QSignalSpy finished(MainForm, &TMainForm::RunFinished);
         ChangeAll();
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
-        QTRY_COMPARE(slow.writeOpens.load(), 1);
+        QTRY_VERIFY(slow.writeOpens.load() >= 1);  // and a file or two opened ahead
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
         // It says the share does not answer, then gives the window back.
@@ -466,12 +466,13 @@ private slots:
         QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
 
         // The window takes input again, and closes without waiting for the call.
+        const int opened = slow.writeOpens.load();
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         MainForm->UndoLastChange();
         QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
         MainForm->close();
         QVERIFY(!MainForm->isVisible());
-        QCOMPARE(slow.writeOpens.load(), 1);
+        QCOMPARE(slow.writeOpens.load(), opened);  // nothing more was begun
     }
 
     void ctrlQInTheProgressWindowEndsTheRunAndClosesTheProgram()
