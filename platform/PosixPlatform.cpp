@@ -38,7 +38,7 @@ bool IsValid(const FileTime& time)
 }
 
 // Names opened together: path handles taken one after another get
-// neighbouring numbers, so a batch's handles close in one call.
+// neighbouring numbers, so that they close together in few calls.
 constexpr std::size_t kOpenBatch = 16;
 
 // Closes descriptors, each run of neighbouring numbers in one call. Every

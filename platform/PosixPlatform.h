@@ -10,10 +10,12 @@
 // locked counts as in use. A file system that refuses locks for its own
 // reasons (NFS, some CIFS mounts) opens without one. Only regular files are
 // ever opened for access: the type is checked on a path handle first, so a
-// FIFO or device put in a file's place is never opened. File dates are
-// converted with the C library's local time, so they follow TZ and its summer
-// time rules. Every set is read back: a file system that answers success
-// without doing it fails like any other.
+// FIFO or device put in a file's place is never opened. Opened in batches,
+// the path handles are left to the caller and closed with the files, runs of
+// neighbouring numbers in one call: a file then costs six calls, not eight.
+// File dates are converted with the C library's local time, so they follow TZ
+// and its summer time rules. Every set is read back: a file system that
+// answers success without doing it fails like any other.
 class PosixPlatform final : public Platform, public Clock {
 public:
     // How a lock is taken: flock, or a stand-in that fails as some file
