@@ -22,15 +22,7 @@ source tests/support/lib.sh
 export TZ=Asia/Tokyo LANG=C.UTF-8
 make_work_dir
 mkdir "$work/files" "$work/scratch"
-echo "Creating $count files..." >&2
-/usr/bin/python3 - "$work/files" "$count" <<'PY'
-import os, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-fd = os.open(folder, os.O_DIRECTORY)
-for i in range(1, count + 1):
-    os.close(os.open("f%07d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
-os.close(fd)
-PY
+make_empty_files "$work/files" "$count"
 touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000001.txt
 
 cat >"$work/measure.sh" <<'MEASURE'

@@ -19,16 +19,8 @@ source tests/support/lib.sh
 export TZ=Asia/Tokyo LANG=C.UTF-8
 make_work_dir
 mkdir "$work/files" "$work/scratch"
-echo "Creating $count files..." >&2
-/usr/bin/python3 - "$work/files" "$count" <<'PY'
-import os, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-fd = os.open(folder, os.O_DIRECTORY)
-for i in range(count):
-    os.close(os.open("f%07d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
-os.close(fd)
-PY
-touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000000.txt "$work/files"/f$(printf '%07d' $((count - 1))).txt
+make_empty_files "$work/files" "$count"
+touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000001.txt "$work/files/f$(printf '%07d' "$count").txt"
 
 cat >"$work/measure.sh" <<'MEASURE'
 #!/usr/bin/env bash
@@ -59,7 +51,7 @@ type_date 2024 05 06 12 34 56
 epoch=$(date -d "2024-05-06 12:34:56" +%s)
 start=$(now_ms)
 xdotool key Return
-last=$(printf 'f%07d.txt' $((COUNT - 1)))
+last=$(printf 'f%07d.txt' "$COUNT")
 wait_for_mtime "$MOUNT/$last" "$epoch" 600 || { echo "the change never finished" >&2; exit 1; }
 changed_ms=$(($(now_ms) - start))
 busy=$(probe_report)

@@ -7,6 +7,8 @@
 #   fail MESSAGE                prints "FAIL: MESSAGE" and exits 1 (the exit actions run)
 #   on_exit COMMAND             runs the string COMMAND on exit; the last added runs first
 #   make_work_dir               sets $work to a new temporary folder, removed on exit
+#   make_empty_files DIR COUNT  creates empty files f0000001.txt ... in DIR, fast enough
+#                               for a million
 #   with_x COMMAND [ARGS...]    runs a command in an X server of its own, on a display
 #                               number no other run takes (see with-xvfb.sh)
 #   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
@@ -56,6 +58,18 @@ make_work_dir() {
     work=$(mktemp -d)
     # shellcheck disable=SC2016  # expanded when the script ends
     on_exit 'rm -rf "$work"'
+}
+
+make_empty_files() {
+    echo "Creating $2 files..." >&2
+    /usr/bin/python3 - "$1" "$2" <<'PY'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+fd = os.open(folder, os.O_DIRECTORY)
+for i in range(1, count + 1):
+    os.close(os.open("f%07d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+os.close(fd)
+PY
 }
 
 with_x() {
