@@ -18,12 +18,12 @@ constexpr std::size_t kMaxWaitingLead = 64;
 constexpr std::size_t kMaxHelpers = 48;
 // Opens slower than this wait on something other than the processor.
 constexpr double kWaitingOpenNs = 50'000;
-// On a local disk files go from thread to thread a few at a time: a wake-up
+// On a local disk files go from thread to thread sixteen at a time: a wake-up
 // costs more than the open it waits for.
-constexpr std::size_t kLocalLead = 160;
+constexpr std::size_t kLocalLead = 96;
 constexpr std::size_t kLocalBatch = 16;
-// Handles gathered before they are closed together: an open leaves a path
-// handle and the file's own handle, numbered mostly as neighbours.
+// Handles gathered before they are closed together: a file's own and those
+// its open left behind (a path handle), numbered mostly as neighbours.
 constexpr std::size_t kLocalCloseBatch = 4 * kLocalBatch;
 constexpr auto kBatchWait = std::chrono::milliseconds(2);
 
@@ -83,14 +83,19 @@ bool OpenPipeline::RunCanGoLocked() const
 
 bool OpenPipeline::DrainedLocked() const
 {
-    return opening_ == 0 && closing_ == 0 && toClose_.empty();
+    return opening_ == 0 && closing_ == 0 && toClose_.empty() && leftToClose_.empty();
+}
+
+bool OpenPipeline::HasClosesLocked() const
+{
+    return !toClose_.empty() || !leftToClose_.empty();
 }
 
 bool OpenPipeline::MustCloseLocked() const
 {
     // Closed many at once where that saves calls, but never kept from a run
     // that waits for them or from the end.
-    return runWaiting_ || finishing_ || toClose_.size() >= closeBatch_;
+    return runWaiting_ || finishing_ || toClose_.size() + leftToClose_.size() >= closeBatch_;
 }
 
 void OpenPipeline::WakeHelpersLocked()
@@ -99,7 +104,8 @@ void OpenPipeline::WakeHelpersLocked()
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    const bool mustClose = !toClose_.empty() && MustCloseLocked();
+    // Nothing left to open is reason enough: a closed file lets go of its lock.
+    const bool mustClose = HasClosesLocked() && (MustCloseLocked() || claimable == 0);
     if (claimable == 0 && !mustClose) {
         return;
     }
@@ -118,6 +124,8 @@ void OpenPipeline::FlushClosesLocked()
     runCloses_.clear();
 }
 
+// Timed only over batches where every file opened: a name that fails at
+// once (gone, refused before any call) says nothing of what an open costs.
 void OpenPipeline::NoteOpenCostLocked(double nanoseconds)
 {
     Smooth(openCost_, nanoseconds);
@@ -183,11 +191,14 @@ void OpenPipeline::Refill(std::size_t index)
         deepestLead_ = std::max(deepestLead_, BusyLocked());
         lock.unlock();
         const SteadyClock::time_point start = SteadyClock::now();
-        OpenInto(index, count, runCloses_);
+        const std::size_t opened = OpenInto(index, count, runLeft_);
         const double cost = NanosecondsSince(start) / static_cast<double>(count);
         lock.lock();
-        NoteOpenCostLocked(cost);
-        FlushClosesLocked();
+        if (opened == count) {
+            NoteOpenCostLocked(cost);
+        }
+        leftToClose_.insert(leftToClose_.end(), runLeft_.begin(), runLeft_.end());
+        runLeft_.clear();
         opening_ -= count;
         for (std::size_t next = index; next < index + count; ++next) {
             SlotOf(next).ready = true;
@@ -276,22 +287,25 @@ void OpenPipeline::Close(FileHandle file)
     runCloses_.push_back(file);
 }
 
-void OpenPipeline::OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater)
+std::size_t OpenPipeline::OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater)
 {
     // Opened together, so that the platform can share what a call costs.
     constexpr std::size_t kChunk = 16;
     std::string_view names[kChunk];
-    OpenedFile opened[kChunk];
+    OpenedFile files[kChunk];
+    std::size_t opened = 0;
     for (std::size_t done = 0; done < count; done += kChunk) {
         const std::size_t size = std::min(kChunk, count - done);
         for (std::size_t i = 0; i < size; ++i) {
             names[i] = names_[first + done + i];
         }
-        directory_.Open({names, size}, access_, {opened, size}, closeLater);
+        directory_.Open({names, size}, access_, {files, size}, closeLater);
         for (std::size_t i = 0; i < size; ++i) {
-            SlotOf(first + done + i).file = opened[i];
+            opened += files[i].IsOpen() ? 1 : 0;
+            SlotOf(first + done + i).file = files[i];
         }
     }
+    return opened;
 }
 
 void OpenPipeline::HelperLoop()
@@ -301,17 +315,24 @@ void OpenPipeline::HelperLoop()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         const std::size_t claimable = ClaimableLocked();
-        if (!toClose_.empty() && (MustCloseLocked() || claimable == 0)) {
+        if (HasClosesLocked() && (MustCloseLocked() || claimable == 0)) {
+            // Files and the handles their opens left, closed in one go; the
+            // cost is a file's, and only files count towards the lead.
+            const std::size_t files = toClose_.size();
             closing.swap(toClose_);
-            closing_ += closing.size();
+            closing.insert(closing.end(), leftToClose_.begin(), leftToClose_.end());
+            leftToClose_.clear();
+            closing_ += files;
             lock.unlock();
             const SteadyClock::time_point start = SteadyClock::now();
             platform_.CloseFiles(closing);
-            const double cost = NanosecondsSince(start) / static_cast<double>(closing.size());
+            const double cost = NanosecondsSince(start) / static_cast<double>(std::max<std::size_t>(files, 1));
             lock.lock();
-            closing_ -= closing.size();
+            closing_ -= files;
             closing.clear();
-            Smooth(closeCost_, cost);
+            if (files > 0) {
+                Smooth(closeCost_, cost);
+            }
             if (runDraining_ && DrainedLocked()) {
                 readyCondition_.notify_one();
             }
@@ -326,13 +347,15 @@ void OpenPipeline::HelperLoop()
             // The slots of claimed files are this helper's until it hands
             // them over under the lock.
             const SteadyClock::time_point start = SteadyClock::now();
-            OpenInto(first, count, closeLater);
+            const std::size_t opened = OpenInto(first, count, closeLater);
             const double cost = NanosecondsSince(start) / static_cast<double>(count);
             lock.lock();
-            toClose_.insert(toClose_.end(), closeLater.begin(), closeLater.end());
+            leftToClose_.insert(leftToClose_.end(), closeLater.begin(), closeLater.end());
             closeLater.clear();
             opening_ -= count;
-            NoteOpenCostLocked(cost);
+            if (opened == count) {
+                NoteOpenCostLocked(cost);
+            }
             for (std::size_t index = first; index < first + count; ++index) {
                 Slot& slot = SlotOf(index);
                 if (finishing_) {

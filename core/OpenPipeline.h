@@ -55,7 +55,9 @@ private:
     };
 
     void HelperLoop();
-    void OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater);
+    // Opens files first..first+count into their slots; how many opened.
+    std::size_t OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater);
+    bool HasClosesLocked() const;
     bool MustCloseLocked() const;
     void Refill(std::size_t index);
     OpenedFile RetryInUse(std::size_t index, const OpenedFile& failed);
@@ -80,7 +82,8 @@ private:
     std::condition_variable workCondition_;   // helpers: something to open or close
     std::condition_variable readyCondition_;  // the run: its file is ready
     std::vector<Slot> slots_;
-    std::vector<FileHandle> toClose_;
+    std::vector<FileHandle> toClose_;      // files the run is done with
+    std::vector<FileHandle> leftToClose_;  // handles the opens left behind
     std::vector<std::thread> helpers_;
     std::size_t wanted_ = 0;      // the first index not handed to the run yet
     std::size_t nextOpen_ = 0;    // the next index a helper opens
@@ -113,5 +116,6 @@ private:
     std::size_t inHandBase_ = 0;
     std::size_t inHandNext_ = 0;
     std::vector<FileHandle> runCloses_;
+    std::vector<FileHandle> runLeft_;
     SteadyClock::time_point busySince_{};
 };

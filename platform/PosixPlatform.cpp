@@ -174,6 +174,8 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
 {
     char entries[kOpenBatch][NAME_MAX + 1];
     int pathFds[kOpenBatch];
+    // Room first: a handle once open must reach the list without a throw.
+    closeLater.reserve(closeLater.size() + names.size() + 1);
     for (std::size_t i = 0; i < names.size(); ++i) {
         opened[i] = {};
         pathFds[i] = -1;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +19,16 @@ namespace {
 constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
 // The fake behind a delay on each open and close, like a share whose calls
-// wait on a server; counts the most files open at once.
+// wait on a server; counts the most files open at once. Each open in a batch
+// also leaves a handle for the caller to close later, as a path handle is,
+// counted until it comes back.
 class LatePlatform final : public Platform {
 public:
     LatePlatform(FakePlatform& inner, std::chrono::microseconds delay) : inner_(inner), delay_(delay) {}
 
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
+    std::atomic<int> leftOpen{0};
 
     DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
     void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
@@ -50,6 +54,25 @@ public:
         --open;
         inner_.CloseFile(file);
     }
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
+                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater) override
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            opened[i] = OpenFile(directory, names[i], access);
+            closeLater.push_back(kLeftHandles + nextLeft_++);
+            ++leftOpen;
+        }
+    }
+    void CloseFiles(std::span<const FileHandle> files) override
+    {
+        for (const FileHandle file : files) {
+            if (file >= kLeftHandles) {
+                --leftOpen;
+            } else {
+                CloseFile(file);
+            }
+        }
+    }
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
     {
@@ -57,8 +80,10 @@ public:
     }
 
 private:
+    static constexpr FileHandle kLeftHandles = 1'000'000'000;
     FakePlatform& inner_;
     std::chrono::microseconds delay_;
+    std::atomic<int> nextLeft_{0};
 };
 
 class StopAt final : public RunObserver {
@@ -117,6 +142,7 @@ TEST_P(OpenPipelineTest, SetsGoInListOrderAndEveryFileIsClosed)
     EXPECT_EQ(change.done, kFiles);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(kFiles));
     EXPECT_TRUE(fake.AllClosed());
+    EXPECT_EQ(platform.leftOpen, 0);
     EXPECT_EQ(platform.open, 0);
 
     log.clear();
@@ -125,6 +151,7 @@ TEST_P(OpenPipelineTest, SetsGoInListOrderAndEveryFileIsClosed)
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(kFiles));
     EXPECT_EQ(fake.files["/d/" + Numbered(123)].time, (FileTime{1'000'123, 7}));
     EXPECT_TRUE(fake.AllClosed());
+    EXPECT_EQ(platform.leftOpen, 0);
 }
 
 TEST_P(OpenPipelineTest, AFailureEndsTheRunAndNothingAfterItIsSet)
@@ -137,7 +164,8 @@ TEST_P(OpenPipelineTest, AFailureEndsTheRunAndNothingAfterItIsSet)
     EXPECT_EQ(change.done, 150u);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(150));
     EXPECT_EQ(fake.files["/d/" + Numbered(151)].time, (FileTime{1'000'151, 7}));
-    EXPECT_TRUE(fake.AllClosed());  // opened ahead, closed untouched
+    EXPECT_TRUE(fake.AllClosed());
+    EXPECT_EQ(platform.leftOpen, 0);  // opened ahead, closed untouched
 }
 
 TEST_P(OpenPipelineTest, AStopEndsAfterTheFileInHand)
@@ -148,13 +176,14 @@ TEST_P(OpenPipelineTest, AStopEndsAfterTheFileInHand)
     EXPECT_EQ(change.done, 40u);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(40));
     EXPECT_TRUE(fake.AllClosed());
+    EXPECT_EQ(platform.leftOpen, 0);
 }
 
 TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
 {
     // Deep where every call waits, short where none does; never more files
-    // open than the deepest lead allows (160 handles on a local disk), twice
-    // over (the batch the run holds and the closes it has not handed over).
+    // open than the lead allows, twice over (the batch the run holds and the
+    // closes it has not handed over yet).
     const DirectorySession directory(platform, "/d/");
     OpenPipeline files(platform, directory, plan.names, FileAccess::ReadWrite);
     for (std::size_t i = 0; i < kFiles; ++i) {
@@ -165,7 +194,9 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     }
     files.Finish();
     EXPECT_EQ(platform.open, 0);
-    EXPECT_LE(platform.mostOpen, 2 * 160);
+    EXPECT_EQ(platform.leftOpen, 0);
+    // The deepest lead: 96 files on a local disk, 64 where calls wait.
+    EXPECT_LE(platform.mostOpen, 2 * (GetParam() > 0 ? 64 : 96));
     // Without a delay, how many helpers run depends on how fast this machine
     // opens (a sanitizer build is slower than a share): the benchmark shows it.
     if (GetParam() > 0) {

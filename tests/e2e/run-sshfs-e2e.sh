@@ -57,7 +57,6 @@ wait_for_mtime "$storage/${files[-1]}" "$new_mtime" 60 || fail "the last file ne
 check "after the change" "$new_mtime"
 
 xdotool windowfocus --sync "$MAIN_WINDOW"
-sleep 0.5
 xdotool key ctrl+z
 wait_for_mtime "$storage/${files[-1]}" "$old_mtime" 60 || fail "Ctrl+Z never gave the last file its date back"
 check "after Ctrl+Z" "$old_mtime"

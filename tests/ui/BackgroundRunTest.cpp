@@ -467,6 +467,7 @@ private slots:
 
         // The window takes input again, and closes without waiting for the call.
         const int opened = slow.writeOpens.load();
+        QVERIFY(opened <= 2);  // one at a time until an open has been timed: the run's and a helper's
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         MainForm->UndoLastChange();
         QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
