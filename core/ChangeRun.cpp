@@ -21,6 +21,19 @@ void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTim
     }
 }
 
+void ChangeRecord::Reserve(const NameList& upTo)
+{
+    names.Reserve(upTo.Size(), upTo.Bytes().size());
+    before.reserve(upTo.Size());
+    after.reserve(upTo.Size());
+}
+
+void NamedTimes::Reserve(const NameList& upTo)
+{
+    names.Reserve(upTo.Size(), upTo.Bytes().size());
+    times.reserve(upTo.Size());
+}
+
 void NamedTimes::Add(std::string_view name, const FileTime& time)
 {
     if (names.Add(name)) {
@@ -55,6 +68,10 @@ RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& o
     RunResult result;
     result.undo.directory = plan.directory;
     result.newTimes.directory = plan.directory;
+    // Grown once rather than doubled along the way: on a million files each
+    // doubling copies what is there and faults in fresh pages.
+    result.undo.Reserve(plan.names);
+    result.newTimes.Reserve(plan.names);
     // Converted once for the whole run; a date without an instant fails at
     // the first file, as a set would.
     const std::optional<FileTime> target = plan.date ? platform.LocalDateToTime(*plan.date) : std::nullopt;
@@ -99,6 +116,7 @@ namespace {
 // changed since, which is rare, so the index is built on the first question.
 class RestoredFiles {
 public:
+    explicit RestoredFiles(std::size_t upTo) { list_.reserve(upTo); }
     void Add(const FileIdentity& identity)
     {
         list_.push_back(identity);
@@ -134,10 +152,11 @@ RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObser
     RunResult result;
     result.undo.directory = record.directory;
     result.newTimes.directory = record.directory;
+    result.newTimes.Reserve(record.names);
     const std::size_t total = record.Size();
     const DirectorySession directory(platform, record.directory);
     OpenPipeline files(platform, directory, record.names, FileAccess::ReadWrite);
-    RestoredFiles restored;
+    RestoredFiles restored(total);
     std::size_t i = 0;
     for (; i < total; ++i) {
         if (observer.ShouldStop()) {

@@ -35,6 +35,8 @@ struct ChangeRecord {
     std::size_t Size() const { return names.Size(); }
     bool Empty() const { return names.Empty(); }
     void Add(std::string_view name, const FileTime& was, const FileTime& now);
+    // Room for as many names and bytes as a run may add, taken once.
+    void Reserve(const NameList& upTo);
 };
 
 // Names in one directory (given with its trailing "/") with one time each.
@@ -45,6 +47,7 @@ struct NamedTimes {
 
     std::size_t Size() const { return names.Size(); }
     void Add(std::string_view name, const FileTime& time);
+    void Reserve(const NameList& upTo);
 };
 
 // The failure that ended a run, to be shown once the run is over.
