@@ -196,6 +196,15 @@ private slots:
         QCOMPARE(session->Times()->TimeOf(0).seconds, std::int64_t(1600000000));
         QCOMPARE(session->Times()->TimeOf(2).seconds, std::int64_t(1500000000));
         QCOMPARE(session->Times()->TimeOf(0).state, ListingTimes::State::Known);
+
+        // In list order, as a run's names come, with one the list lacks.
+        const NameList inOrder{"a01.txt", "a02.txt", "gone.txt", "a03.doc"};
+        const std::vector<FileTime> later{{1800000000, 0}, {1800000002, 0}, {1800000004, 0}, {1800000006, 0}};
+        session->ApplyTimes(PathOf("a"), inOrder, later);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(session->Times()->TimeOf(0).seconds, std::int64_t(1800000000));
+        QCOMPARE(session->Times()->TimeOf(1).seconds, std::int64_t(1800000002));
+        QCOMPARE(session->Times()->TimeOf(2).seconds, std::int64_t(1800000006));
     }
 
     void aDropSelectsExactlyItsFilesWideningTheMask_data()

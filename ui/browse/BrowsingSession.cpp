@@ -180,20 +180,40 @@ void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& n
     if (!complete_ || !times_ || folder != listingDirectory_ || names.Empty()) {
         return;
     }
-    std::unordered_map<std::string_view, std::int64_t> known;
-    known.reserve(names.Size());
-    for (std::size_t i = 0; i < names.Size() && i < times.size(); ++i) {
-        known[names[i]] = times[i].seconds;
-    }
     const NameList& files = *files_;
+    const std::size_t count = std::min(names.Size(), times.size());
     int first = -1;
     int last = -1;
-    for (std::size_t row = 0; row < files.Size(); ++row) {
-        const auto found = known.find(files[row]);
-        if (found != known.end()) {
-            times_->Set(static_cast<int>(row), found->second);
-            first = first < 0 ? static_cast<int>(row) : first;
-            last = static_cast<int>(row);
+    const auto setRow = [&](std::size_t row, std::int64_t seconds) {
+        times_->Set(static_cast<int>(row), seconds);
+        first = first < 0 ? static_cast<int>(row) : std::min(first, static_cast<int>(row));
+        last = std::max(last, static_cast<int>(row));
+    };
+    // A run's names come in list order (a selection is taken row by row), so
+    // one walk along both finds their rows without hashing a million names
+    // on the window's thread. A name the walk does not find (the list was
+    // read again meanwhile) leaves the rest to a lookup.
+    std::size_t next = 0;
+    std::size_t row = 0;
+    for (; next < count; ++next) {
+        while (row < files.Size() && files[row] != names[next]) {
+            ++row;
+        }
+        if (row == files.Size()) {
+            break;
+        }
+        setRow(row++, times[next].seconds);
+    }
+    if (next < count) {
+        std::unordered_map<std::string_view, std::int64_t> known;
+        known.reserve(count - next);
+        for (std::size_t i = next; i < count; ++i) {
+            known[names[i]] = times[i].seconds;
+        }
+        for (std::size_t listed = 0; listed < files.Size(); ++listed) {
+            if (const auto found = known.find(files[listed]); found != known.end()) {
+                setRow(listed, found->second);
+            }
         }
     }
     if (first >= 0) {
