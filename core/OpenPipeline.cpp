@@ -284,7 +284,16 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
 
 void OpenPipeline::Close(FileHandle file)
 {
-    runCloses_.push_back(file);
+    // Where a close waits on a server, handed over at once for a helper to
+    // start on; locally gathered until the run next takes the lock. (The
+    // batch sizes change only on the run's thread.)
+    if (closeBatch_ > 1) {
+        runCloses_.push_back(file);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    toClose_.push_back(file);
+    WakeHelpersLocked();
 }
 
 std::size_t OpenPipeline::OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater)
@@ -317,12 +326,16 @@ void OpenPipeline::HelperLoop()
         const std::size_t claimable = ClaimableLocked();
         if (HasClosesLocked() && (MustCloseLocked() || claimable == 0)) {
             // Files and the handles their opens left, closed in one go; the
-            // cost is a file's, and only files count towards the lead.
-            const std::size_t files = toClose_.size();
-            closing.swap(toClose_);
+            // cost is a file's, and only files count towards the lead. Where
+            // each close waits on a server, one file a helper, so that the
+            // helpers share the waits.
+            const std::size_t files = closeBatch_ > 1 ? toClose_.size() : std::min<std::size_t>(toClose_.size(), 1);
+            closing.assign(toClose_.end() - static_cast<std::ptrdiff_t>(files), toClose_.end());
+            toClose_.resize(toClose_.size() - files);
             closing.insert(closing.end(), leftToClose_.begin(), leftToClose_.end());
             leftToClose_.clear();
             closing_ += files;
+            WakeHelpersLocked();
             lock.unlock();
             const SteadyClock::time_point start = SteadyClock::now();
             platform_.CloseFiles(closing);
