@@ -41,6 +41,15 @@ bool IsValid(const FileTime& time)
 // neighbouring numbers, so that they close together in few calls.
 constexpr std::size_t kOpenBatch = 16;
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer follows descriptors through close() but not close_range():
+// a number closed unseen and opened again by another thread would show as a
+// race. Closed one by one in such a build.
+constexpr bool kCloseRanges = false;
+#else
+constexpr bool kCloseRanges = true;
+#endif
+
 // Closes descriptors, each run of neighbouring numbers in one call. Every
 // number given is the caller's own, so a range of them is too.
 void CloseDescriptors(std::span<int> fds)
@@ -54,7 +63,7 @@ void CloseDescriptors(std::span<int> fds)
         }
         // close_range fails before closing anything (an old kernel, a filter
         // that refuses it): then one by one.
-        if (last == first ||
+        if (last == first || !kCloseRanges ||
             ::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
             for (std::size_t i = first; i <= last; ++i) {
                 ::close(fds[i]);
