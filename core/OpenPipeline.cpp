@@ -111,7 +111,9 @@ void OpenPipeline::WakeHelpersLocked()
     }
     const std::size_t busy = BusyLocked();
     const std::size_t room = lead_ > busy ? lead_ - busy : 0;
-    if (idle_ > 1 && room >= 2 * claimBatch_) {
+    // All of them only where there are files for more than one; a close
+    // alone is one helper's.
+    if (idle_ > 1 && claimable > 0 && room >= 2 * claimBatch_) {
         workCondition_.notify_all();
     } else {
         workCondition_.notify_one();
@@ -330,8 +332,9 @@ void OpenPipeline::HelperLoop()
             // each close waits on a server, one file a helper, so that the
             // helpers share the waits.
             const std::size_t files = closeBatch_ > 1 ? toClose_.size() : std::min<std::size_t>(toClose_.size(), 1);
-            closing.assign(toClose_.end() - static_cast<std::ptrdiff_t>(files), toClose_.end());
-            toClose_.resize(toClose_.size() - files);
+            const auto taken = toClose_.begin() + static_cast<std::ptrdiff_t>(files);  // oldest first
+            closing.assign(toClose_.begin(), taken);
+            toClose_.erase(toClose_.begin(), taken);
             closing.insert(closing.end(), leftToClose_.begin(), leftToClose_.end());
             leftToClose_.clear();
             closing_ += files;
