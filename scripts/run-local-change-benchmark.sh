@@ -32,7 +32,6 @@ source "$SUPPORT/slow-share-session.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { stop_program; stop_probe; [[ -z "${WATCHER:-}" ]] || kill "$WATCHER" 2>/dev/null || true; }
 trap finish EXIT
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 last=$(printf 'f%07d.txt' "$COUNT")
 # Starts a watcher on the last file, which notes the moment it reads the time
 # NANOSECONDS (since the epoch).

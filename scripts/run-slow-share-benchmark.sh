@@ -38,7 +38,6 @@ storage=$LOOPFS_SOURCE
 finish() { stop_program; stop_probe; }
 trap finish EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 start_probe
 : >"$SCRATCH/ours.tsv"

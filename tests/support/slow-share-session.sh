@@ -17,6 +17,9 @@ make_files() {
     touch -a -d "$accessed" "$dir"/f*.txt
 }
 
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # Starts the probe in the window manager's seat, watching for new windows
 # titled like the main window (the progress window). Sets PROBE_PID.
 start_probe() {
