@@ -17,7 +17,10 @@ make_work_dir
 echo "not a library" >"$work/libQt6Core.so.6"
 trace=$(cd "$work" && LD_TRACE_LOADED_OBJECTS=1 LD_DEBUG=libs "$program" 2>&1) ||
     fail "the loader could not load the program's libraries: $(tail -n 1 <<<"$trace")"
-grep -q 'trying file=/' <<<"$trace" || skip_unless false "this loader does not report its search (LD_DEBUG)"
+if ! grep -q 'trying file=/' <<<"$trace"; then
+    echo "SKIP: this loader does not report its search (LD_DEBUG)"
+    exit 77
+fi
 if relative=$(grep -E 'trying file=[^/]' <<<"$trace"); then
     fail "the loader searches the current folder: $(head -n 3 <<<"$relative")"
 fi
