@@ -364,7 +364,7 @@ int main(int argc, char** argv)
         touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
         for (int round = 0; round < rounds; ++round) {
             auto start = SteadyClock::now();
-            RunChangeCommand(browser, dialog, platform, platform, notifier);
+            RunChange(browser, dialog, platform, platform, notifier);
             ours.push_back(MillisecondsSince(start));
             theirs.push_back(TimeProcess(touchArgs, touched));
         }

@@ -1,11 +1,9 @@
 #include "core/ChangeCommand.h"
 
 #include "core/ChangeMessages.h"
-#include "core/Clock.h"
 #include "core/DateDialog.h"
 #include "core/DateFormat.h"
 #include "core/DateTimeText.h"
-#include "core/FileBrowser.h"
 #include "core/OneLineName.h"
 #include "core/PackedFileDate.h"
 #include "core/Platform.h"
@@ -21,16 +19,6 @@ namespace {
 // A notice names at most this many files a restore left alone; a box taller than
 // the screen helps nobody.
 constexpr std::size_t kChangedSinceShown = 20;
-
-std::string WithTrailingSeparator(std::string directory)
-{
-    // '/' never occurs inside a multi-byte UTF-8 sequence, so the last byte is
-    // the last character here.
-    if (directory.empty() || directory.back() != '/') {
-        directory.push_back('/');
-    }
-    return directory;
-}
 
 void FillFields(DateDialog& dialog, const DateTime& value)
 {
@@ -61,42 +49,17 @@ void ShowNames(const char* header, const std::vector<std::string>& paths, UserNo
     notifier.ShowInformation(header, names);
 }
 
-class UnstoppableRun final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
-};
-
 }  // namespace
 
-std::optional<ChangeRequest> TakeSelection(const FileBrowser& browser)
-{
-    const int selectedCount = browser.SelectedCount();
-    if (selectedCount == 0) {
-        return std::nullopt;
-    }
-    ChangeRequest request;
-    request.directory = WithTrailingSeparator(browser.Directory());
-    if (selectedCount == 1) {
-        request.names.Add(GetSelectFileName(browser));
-        return request;
-    }
-    const std::vector<int> selected = browser.SelectedIndices();
-    request.names.Reserve(selected.size(), selected.size() * 16);
-    for (const int index : selected) {
-        request.names.Add(browser.EntryText(index));
-    }
-    return request;
-}
-
-StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
+StartValue ReadStartValue(const Selection& selection, Platform& platform)
 {
     // Opened relative to its directory, as the run will, so that a path
     // longer than the system takes whole still works.
-    const DirectorySession session(platform, request.directory);
-    ScopedFile file(platform, session.Open(request.names[0], FileAccess::Read));
+    const DirectorySession session(platform, selection.directory);
+    const LinkRule links = selection.links.empty() ? LinkRule::NoFollow : LinkRule::Follow;
+    ScopedFile file(platform, session.Open(selection.names[0], FileAccess::Read, links));
     if (!file.File().IsOpen()) {
-        return {std::nullopt, kReadOpenFailedPrefix + OneLineName(request.StartPath()) + kReadOpenFailedSuffix};
+        return {std::nullopt, kReadOpenFailedPrefix + OneLineName(selection.StartPath()) + kReadOpenFailedSuffix};
     }
     const std::optional<PackedFileDate> date = platform.TimeToLocalDate(file.File().times.modified);
     file.Close();
@@ -106,41 +69,21 @@ StartValue ReadStartValue(const ChangeRequest& request, Platform& platform)
     return {FileDateToDateTime(*date), {}};
 }
 
-std::optional<ChangePlan> ConfirmChange(ChangeRequest request, const DateTime& start, DateDialog& dialog,
-                                        const DateTime& now)
+std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog,
+                                  const DateTime& now, Platform& platform)
 {
-    dialog.SetHeaderText(request.StartsFromFile() ? request.StartPath() : std::string(kCurrentTimeHeader));
+    dialog.SetHeaderText(selection.StartsFromFile() ? selection.StartPath() : std::string(kCurrentTimeHeader));
     FillFields(dialog, start);
     if (dialog.ShowModal() != kModalResultOk) {
         return std::nullopt;
     }
-    ChangePlan plan;
     // A text that does not convert cannot come from the dialog; should one
     // arrive, it is treated like a date without packed form and fails to set.
     const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
-    plan.date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
-    plan.directory = std::move(request.directory);
-    plan.names = std::move(request.names);
-    return plan;
-}
-
-std::optional<ChangePlan> PrepareChange(const FileBrowser& browser, DateDialog& dialog, Platform& platform,
-                                        Clock& clock, UserNotifier& notifier)
-{
-    std::optional<ChangeRequest> request = TakeSelection(browser);
-    if (!request) {
-        return std::nullopt;
-    }
-    DateTime start = clock.Now();
-    if (request->StartsFromFile()) {
-        const StartValue read = ReadStartValue(*request, platform);
-        if (!read.value) {
-            notifier.ShowError(read.failure);
-            return std::nullopt;
-        }
-        start = *read.value;
-    }
-    return ConfirmChange(std::move(*request), start, dialog, clock.Now());
+    const std::optional<PackedFileDate> date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
+    const std::optional<FileTime> time = date ? platform.LocalDateToTime(*date) : std::nullopt;
+    return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links), time,
+                        kPackedSecondStepNs);
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)
@@ -153,15 +96,4 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
     }
     ShowNames(kChangedSinceHeader, result.changedSince, notifier);
     ShowNames(kSkippedHeader, result.skipped, notifier);
-}
-
-void RunChangeCommand(const FileBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
-                      UserNotifier& notifier)
-{
-    const std::optional<ChangePlan> plan = PrepareChange(browser, dialog, platform, clock, notifier);
-    if (!plan) {
-        return;
-    }
-    UnstoppableRun observer;
-    ReportRunResult(ApplyChange(*plan, platform, observer), notifier);
 }

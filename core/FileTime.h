@@ -10,4 +10,9 @@ struct FileTime {
     std::int32_t nanoseconds = 0;
 
     friend bool operator==(const FileTime&, const FileTime&) = default;
+    // In time order: the nanoseconds always lie within their second.
+    friend bool operator<(const FileTime& a, const FileTime& b)
+    {
+        return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
+    }
 };

@@ -5,26 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <system_error>
 
 namespace {
 
-// Slots for files between the one the run takes and the last one opened.
+// Slots for files between the one the run takes and the last one opened:
+// more than the deepest lead.
 constexpr std::size_t kSlots = 256;
-// The deepest lead where calls wait on a server: tens of milliseconds a call
-// still keep the sets busy, and few enough descriptors for any process.
-constexpr std::size_t kMaxWaitingLead = 64;
-constexpr std::size_t kMaxHelpers = 48;
-// Opens slower than this wait on something other than the processor.
-constexpr double kWaitingOpenNs = 50'000;
-// On a local disk files go from thread to thread sixteen at a time: a wake-up
-// costs more than the open it waits for.
-constexpr std::size_t kLocalLead = 96;
-constexpr std::size_t kLocalBatch = 16;
-// Handles gathered before they are closed together: a file's own and those
-// its open left behind (a path handle), numbered mostly as neighbours.
-constexpr std::size_t kLocalCloseBatch = 4 * kLocalBatch;
+// Files opened in one call to the platform, so that it can share its calls.
+constexpr std::size_t kOpenChunk = 16;
+// How long a waiting run holds out for a batch before the file in hand
+// alone will do.
 constexpr auto kBatchWait = std::chrono::milliseconds(2);
 
 void Smooth(double& average, double sample)
@@ -40,9 +31,9 @@ double NanosecondsSince(std::chrono::steady_clock::time_point start)
 }  // namespace
 
 OpenPipeline::OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
-                           FileAccess access)
-    : platform_(platform), directory_(directory), names_(names), access_(access), total_(names.Size()),
-      localHelpers_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
+                           std::span<const std::uint32_t> links, FileAccess access)
+    : platform_(platform), directory_(directory), names_(names), links_(links), access_(access),
+      total_(names.Size()), processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
 {
     if (total_ > 0) {
         helpers_.emplace_back([this] { HelperLoop(); });
@@ -55,6 +46,12 @@ OpenPipeline::~OpenPipeline()
     Finish();
 }
 
+LinkRule OpenPipeline::LinksOf(std::size_t index) const
+{
+    return std::binary_search(links_.begin(), links_.end(), static_cast<std::uint32_t>(index)) ? LinkRule::Follow
+                                                                                               : LinkRule::NoFollow;
+}
+
 std::size_t OpenPipeline::BusyLocked() const
 {
     return nextOpen_ - wanted_ + toClose_.size() + closing_;
@@ -62,40 +59,44 @@ std::size_t OpenPipeline::BusyLocked() const
 
 std::size_t OpenPipeline::ClaimableLocked() const
 {
-    if (finishing_ || paused_ || nextOpen_ >= total_) {
+    const bool paused = state_ == RunState::Draining || state_ == RunState::Retrying || state_ == RunState::Finishing;
+    if (paused || nextOpen_ >= total_) {
         return 0;
     }
     const std::size_t busy = BusyLocked();
-    const std::size_t room = lead_ > busy ? lead_ - busy : 0;
+    const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
     // Whole batches only, but the last files and a run waiting on an empty
     // pipeline take what there is.
-    const std::size_t batch = std::min(claimBatch_, total_ - nextOpen_);
+    const std::size_t batch = std::min(depth_.claimBatch, total_ - nextOpen_);
     if (room >= batch) {
         return batch;
     }
     return nextOpen_ == wanted_ ? std::min<std::size_t>(1, room) : 0;
 }
 
+bool OpenPipeline::RunWaitsLocked() const
+{
+    return state_ == RunState::WaitingBatch || state_ == RunState::WaitingOne || state_ == RunState::Draining;
+}
+
 bool OpenPipeline::RunCanGoLocked() const
 {
-    return slots_[wanted_ % slots_.size()].ready && (readyAhead_ >= runBatch_ || opening_ == 0 || runTakesAny_);
+    return slots_[wanted_ % slots_.size()].ready &&
+           (readyAhead_ >= depth_.runBatch || opening_ == 0 || state_ == RunState::WaitingOne);
 }
 
 bool OpenPipeline::DrainedLocked() const
 {
-    return opening_ == 0 && closing_ == 0 && toClose_.empty() && leftToClose_.empty();
+    return opening_ == 0 && closing_ == 0 && toClose_.empty();
 }
 
-bool OpenPipeline::HasClosesLocked() const
-{
-    return !toClose_.empty() || !leftToClose_.empty();
-}
-
-bool OpenPipeline::MustCloseLocked() const
+bool OpenPipeline::ShouldCloseLocked(std::size_t claimable) const
 {
     // Closed many at once where that saves calls, but never kept from a run
-    // that waits for them or from the end.
-    return runWaiting_ || finishing_ || toClose_.size() + leftToClose_.size() >= closeBatch_;
+    // that waits for them, from the end, or when nothing is left to open (a
+    // closed file lets go of its lock).
+    return !toClose_.empty() && (RunWaitsLocked() || state_ == RunState::Finishing || claimable == 0 ||
+                                 toClose_.size() >= depth_.closeBatch);
 }
 
 void OpenPipeline::WakeHelpersLocked()
@@ -104,19 +105,24 @@ void OpenPipeline::WakeHelpersLocked()
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    // Nothing left to open is reason enough: a closed file lets go of its lock.
-    const bool mustClose = HasClosesLocked() && (MustCloseLocked() || claimable == 0);
-    if (claimable == 0 && !mustClose) {
+    if (claimable == 0 && !ShouldCloseLocked(claimable)) {
         return;
     }
     const std::size_t busy = BusyLocked();
-    const std::size_t room = lead_ > busy ? lead_ - busy : 0;
+    const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
     // All of them only where there are files for more than one; a close
     // alone is one helper's.
-    if (idle_ > 1 && claimable > 0 && room >= 2 * claimBatch_) {
+    if (idle_ > 1 && claimable > 0 && room >= 2 * depth_.claimBatch) {
         workCondition_.notify_all();
     } else {
         workCondition_.notify_one();
+    }
+}
+
+void OpenPipeline::WakeRunLocked()
+{
+    if (state_ == RunState::Draining ? DrainedLocked() : RunWaitsLocked() && RunCanGoLocked()) {
+        readyCondition_.notify_one();
     }
 }
 
@@ -126,44 +132,10 @@ void OpenPipeline::FlushClosesLocked()
     runCloses_.clear();
 }
 
-// Timed only over batches where every file opened: a name that fails at
-// once (gone, refused before any call) says nothing of what an open costs.
-void OpenPipeline::NoteOpenCostLocked(double nanoseconds)
-{
-    Smooth(openCost_, nanoseconds);
-    fastestOpen_ = fastestOpen_ == 0 ? nanoseconds : std::min(fastestOpen_, nanoseconds);
-}
-
 void OpenPipeline::AdaptLocked()
 {
-    // Until an open has been timed, one file at a time: a batch opened blind
-    // on a share would wait out a call for every file in it.
-    if (openCost_ == 0) {
-        return;
-    }
-    // Told by the fastest open: on a share none is fast, while on a local
-    // disk one slow open (a cold cache, a busy moment) says nothing.
-    const bool waiting = fastestOpen_ > kWaitingOpenNs;
-    // As many helpers as it takes for opens and closes to keep up with the
-    // sets; on a local disk no more than there are processors.
-    const double perFile = std::max(setCost_, 200.0);
-    auto wanted = static_cast<std::size_t>(std::ceil((openCost_ + closeCost_) / perFile));
-    wanted = std::clamp<std::size_t>(wanted, 1, waiting ? kMaxHelpers : localHelpers_);
-    // At most twice as many as there are: one slow open (a cold cache, a
-    // busy moment) is no reason for a crowd of threads.
-    wanted = std::min(wanted, 2 * helpers_.size());
-    if (waiting) {
-        lead_ = std::min(kMaxWaitingLead, 2 * wanted + 2);
-        claimBatch_ = 1;
-        runBatch_ = 1;
-        closeBatch_ = 1;
-    } else {
-        lead_ = kLocalLead;
-        claimBatch_ = kLocalBatch;
-        runBatch_ = kLocalBatch;
-        closeBatch_ = kLocalCloseBatch;
-    }
-    while (helpers_.size() < wanted) {
+    depth_ = DepthFor(costs_, helpers_.size(), processors_);
+    while (helpers_.size() < depth_.helpers) {
         try {
             helpers_.emplace_back([this] { HelperLoop(); });
             ++helpersStarted_;
@@ -173,51 +145,128 @@ void OpenPipeline::AdaptLocked()
     }
 }
 
+bool OpenPipeline::ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock)
+{
+    const std::size_t count = ClaimableLocked();
+    if (count == 0) {
+        return false;
+    }
+    const std::size_t first = nextOpen_;
+    nextOpen_ += count;
+    opening_ += count;
+    deepestLead_ = std::max(deepestLead_, BusyLocked());
+    lock.unlock();
+    // The slots of claimed files are this thread's until it hands them over
+    // under the lock.
+    const SteadyClock::time_point start = SteadyClock::now();
+    std::size_t opened = 0;
+    std::string_view names[kOpenChunk];
+    LinkRule links[kOpenChunk];
+    OpenedFile files[kOpenChunk];
+    for (std::size_t done = 0; done < count; done += kOpenChunk) {
+        const std::size_t size = std::min(kOpenChunk, count - done);
+        for (std::size_t i = 0; i < size; ++i) {
+            names[i] = names_[first + done + i];
+            links[i] = LinksOf(first + done + i);
+        }
+        directory_.Open({names, size}, {links, size}, access_, {files, size});
+        for (std::size_t i = 0; i < size; ++i) {
+            opened += files[i].IsOpen() ? 1 : 0;
+            SlotOf(first + done + i).file = files[i];
+        }
+    }
+    const double cost = NanosecondsSince(start) / static_cast<double>(count);
+    lock.lock();
+    opening_ -= count;
+    // Timed only where every file opened: a name that fails at once (gone,
+    // refused before any call) says nothing of what an open costs.
+    if (opened == count) {
+        Smooth(costs_.open, cost);
+        costs_.fastestOpen = costs_.fastestOpen == 0 ? cost : std::min(costs_.fastestOpen, cost);
+    }
+    for (std::size_t index = first; index < first + count; ++index) {
+        Slot& slot = SlotOf(index);
+        if (state_ == RunState::Finishing) {
+            // The run has ended: the file goes back untouched.
+            if (slot.file.IsOpen()) {
+                toClose_.push_back(slot.file.handle);
+            }
+        } else {
+            slot.ready = true;
+            ++readyAhead_;
+        }
+    }
+    WakeRunLocked();
+    return true;
+}
+
+void OpenPipeline::CloseLocked(std::unique_lock<std::mutex>& lock)
+{
+    // Where each close waits on a server, one file a helper, so that the
+    // helpers share the waits; oldest first.
+    const std::size_t files = depth_.closeBatch > 1 ? toClose_.size() : 1;
+    const auto taken = toClose_.begin() + static_cast<std::ptrdiff_t>(files);
+    std::vector<FileHandle> closing(toClose_.begin(), taken);
+    toClose_.erase(toClose_.begin(), taken);
+    closing_ += files;
+    WakeHelpersLocked();
+    lock.unlock();
+    const SteadyClock::time_point start = SteadyClock::now();
+    platform_.CloseFiles(closing);
+    const double cost = NanosecondsSince(start) / static_cast<double>(files);
+    lock.lock();
+    closing_ -= files;
+    Smooth(costs_.close, cost);
+    WakeRunLocked();
+}
+
+void OpenPipeline::HelperLoop()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (ShouldCloseLocked(ClaimableLocked())) {
+            CloseLocked(lock);
+            continue;
+        }
+        if (ClaimAndOpenLocked(lock)) {
+            continue;
+        }
+        if (state_ == RunState::Finishing) {
+            return;
+        }
+        ++idle_;
+        workCondition_.wait(lock);
+        --idle_;
+    }
+}
+
 void OpenPipeline::Refill(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     const std::size_t handled = inHand_.size();
     if (handled > 0) {
-        Smooth(setCost_, NanosecondsSince(busySince_) / static_cast<double>(handled));
+        Smooth(costs_.set, NanosecondsSince(busySince_) / static_cast<double>(handled));
     }
     inHand_.clear();
     FlushClosesLocked();
     AdaptLocked();
     wanted_ = index;
     Slot& slot = SlotOf(index);
-    if (const std::size_t count = nextOpen_ == index ? ClaimableLocked() : 0; count > 0) {
-        // No helper has come to it yet: rather than wait, the run opens a
-        // batch itself (on a busy machine a thread that sleeps loses its turn).
-        nextOpen_ += count;
-        opening_ += count;
-        deepestLead_ = std::max(deepestLead_, BusyLocked());
-        lock.unlock();
-        const SteadyClock::time_point start = SteadyClock::now();
-        const std::size_t opened = OpenInto(index, count, runLeft_);
-        const double cost = NanosecondsSince(start) / static_cast<double>(count);
-        lock.lock();
-        if (opened == count) {
-            NoteOpenCostLocked(cost);
-        }
-        leftToClose_.insert(leftToClose_.end(), runLeft_.begin(), runLeft_.end());
-        runLeft_.clear();
-        opening_ -= count;
-        for (std::size_t next = index; next < index + count; ++next) {
-            SlotOf(next).ready = true;
-        }
-        readyAhead_ += count;
+    // No helper has come to it yet: rather than wait, the run opens a batch
+    // itself (on a busy machine a thread that sleeps loses its turn).
+    if (nextOpen_ == index) {
+        ClaimAndOpenLocked(lock);
     }
     if (!slot.ready || !RunCanGoLocked()) {
-        runWaiting_ = true;
+        state_ = RunState::WaitingBatch;
         WakeHelpersLocked();
         // A few files at once where that saves wake-ups, but never long for
         // the one in hand alone.
         if (!readyCondition_.wait_for(lock, kBatchWait, [this] { return RunCanGoLocked(); })) {
-            runTakesAny_ = true;
+            state_ = RunState::WaitingOne;
             readyCondition_.wait(lock, [&slot] { return slot.ready; });
-            runTakesAny_ = false;
         }
-        runWaiting_ = false;
+        state_ = RunState::Setting;
     }
     // Every file ready in a row from here goes to the run at once.
     inHandBase_ = index;
@@ -254,13 +303,10 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
     // once more; a lock that is still there belongs to another program.
     std::unique_lock<std::mutex> lock(mutex_);
     FlushClosesLocked();
-    paused_ = true;
-    runWaiting_ = true;
-    runDraining_ = true;
+    state_ = RunState::Draining;
     workCondition_.notify_all();
     readyCondition_.wait(lock, [this] { return DrainedLocked(); });
-    runDraining_ = false;
-    runWaiting_ = false;
+    state_ = RunState::Retrying;
     const auto putBack = [&](OpenedFile& file) {
         if (file.IsOpen() && file.identity == failed.identity) {
             platform_.CloseFile(file.handle);
@@ -277,9 +323,9 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
         }
     }
     lock.unlock();
-    OpenedFile file = directory_.Open(names_[index], access_);
+    OpenedFile file = directory_.Open(names_[index], access_, LinksOf(index));
     lock.lock();
-    paused_ = false;
+    state_ = RunState::Setting;
     WakeHelpersLocked();
     return file;
 }
@@ -288,8 +334,8 @@ void OpenPipeline::Close(FileHandle file)
 {
     // Where a close waits on a server, handed over at once for a helper to
     // start on; locally gathered until the run next takes the lock. (The
-    // batch sizes change only on the run's thread.)
-    if (closeBatch_ > 1) {
+    // depth changes only on the run's thread.)
+    if (depth_.closeBatch > 1) {
         runCloses_.push_back(file);
         return;
     }
@@ -298,115 +344,15 @@ void OpenPipeline::Close(FileHandle file)
     WakeHelpersLocked();
 }
 
-std::size_t OpenPipeline::OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater)
-{
-    // Opened together, so that the platform can share what a call costs.
-    constexpr std::size_t kChunk = 16;
-    std::string_view names[kChunk];
-    OpenedFile files[kChunk];
-    std::size_t opened = 0;
-    for (std::size_t done = 0; done < count; done += kChunk) {
-        const std::size_t size = std::min(kChunk, count - done);
-        for (std::size_t i = 0; i < size; ++i) {
-            names[i] = names_[first + done + i];
-        }
-        directory_.Open({names, size}, access_, {files, size}, closeLater);
-        for (std::size_t i = 0; i < size; ++i) {
-            opened += files[i].IsOpen() ? 1 : 0;
-            SlotOf(first + done + i).file = files[i];
-        }
-    }
-    return opened;
-}
-
-void OpenPipeline::HelperLoop()
-{
-    std::vector<FileHandle> closing;
-    std::vector<FileHandle> closeLater;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        const std::size_t claimable = ClaimableLocked();
-        if (HasClosesLocked() && (MustCloseLocked() || claimable == 0)) {
-            // Files and the handles their opens left, closed in one go; the
-            // cost is a file's, and only files count towards the lead. Where
-            // each close waits on a server, one file a helper, so that the
-            // helpers share the waits.
-            const std::size_t files = closeBatch_ > 1 ? toClose_.size() : std::min<std::size_t>(toClose_.size(), 1);
-            const auto taken = toClose_.begin() + static_cast<std::ptrdiff_t>(files);  // oldest first
-            closing.assign(toClose_.begin(), taken);
-            toClose_.erase(toClose_.begin(), taken);
-            closing.insert(closing.end(), leftToClose_.begin(), leftToClose_.end());
-            leftToClose_.clear();
-            closing_ += files;
-            WakeHelpersLocked();
-            lock.unlock();
-            const SteadyClock::time_point start = SteadyClock::now();
-            platform_.CloseFiles(closing);
-            const double cost = NanosecondsSince(start) / static_cast<double>(std::max<std::size_t>(files, 1));
-            lock.lock();
-            closing_ -= files;
-            closing.clear();
-            if (files > 0) {
-                Smooth(closeCost_, cost);
-            }
-            if (runDraining_ && DrainedLocked()) {
-                readyCondition_.notify_one();
-            }
-            continue;
-        }
-        if (const std::size_t count = claimable; count > 0) {
-            const std::size_t first = nextOpen_;
-            nextOpen_ += count;
-            opening_ += count;
-            deepestLead_ = std::max(deepestLead_, BusyLocked());
-            lock.unlock();
-            // The slots of claimed files are this helper's until it hands
-            // them over under the lock.
-            const SteadyClock::time_point start = SteadyClock::now();
-            const std::size_t opened = OpenInto(first, count, closeLater);
-            const double cost = NanosecondsSince(start) / static_cast<double>(count);
-            lock.lock();
-            leftToClose_.insert(leftToClose_.end(), closeLater.begin(), closeLater.end());
-            closeLater.clear();
-            opening_ -= count;
-            if (opened == count) {
-                NoteOpenCostLocked(cost);
-            }
-            for (std::size_t index = first; index < first + count; ++index) {
-                Slot& slot = SlotOf(index);
-                if (finishing_) {
-                    // The run has ended: the file goes back untouched.
-                    if (slot.file.IsOpen()) {
-                        toClose_.push_back(slot.file.handle);
-                    }
-                } else {
-                    slot.ready = true;
-                    ++readyAhead_;
-                }
-            }
-            if (runDraining_ ? DrainedLocked() : runWaiting_ && RunCanGoLocked()) {
-                readyCondition_.notify_one();
-            }
-            continue;
-        }
-        if (finishing_) {
-            return;
-        }
-        ++idle_;
-        workCondition_.wait(lock);
-        --idle_;
-    }
-}
-
 void OpenPipeline::Finish()
 {
     std::vector<std::thread> helpers;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (finishing_) {
+        if (state_ == RunState::Finishing) {
             return;
         }
-        finishing_ = true;
+        state_ = RunState::Finishing;
         FlushClosesLocked();
         // Opened ahead and never taken: closed untouched, their locks released.
         for (std::size_t index = inHandNext_; index < inHand_.size(); ++index) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/PipelineDepth.h"
 #include "core/Platform.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -19,14 +22,13 @@ class NameList;
 // file found in use while the run itself holds it is opened again once the
 // run has let go of it.
 //
-// How far ahead follows what the run observes: where an open costs a few
-// microseconds (a local disk) files are opened and handed over in small
-// batches, since waking a thread costs more than an open; where each call
-// waits on a server, tens of files are opened at once, each handed over as
-// soon as it is open. Threads block on condition variables, never spin.
+// How far ahead follows what the run observes (DepthFor). Threads block on
+// condition variables, never spin.
 class OpenPipeline {
 public:
-    OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names, FileAccess access);
+    // links: ascending indices of the names to open following a link.
+    OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
+                 std::span<const std::uint32_t> links, FileAccess access);
     // Finishes, if the run has not.
     ~OpenPipeline();
     OpenPipeline(const OpenPipeline&) = delete;
@@ -49,66 +51,67 @@ public:
 private:
     using SteadyClock = std::chrono::steady_clock;
 
+    // What the run's thread is doing, as the helpers see it.
+    enum class RunState {
+        Setting,         // busy with files in hand
+        WaitingBatch,    // waits for its next file, and a few more with it
+        WaitingOne,      // waited long enough: the file in hand alone will do
+        Draining,        // found a file in use: waits for every open and close under way
+        Retrying,        // opens that file again; nobody opens meanwhile
+        Finishing,       // done: what is open goes back untouched
+    };
+
     struct Slot {
         bool ready = false;
         OpenedFile file;
     };
 
     void HelperLoop();
-    // Opens files first..first+count into their slots; how many opened.
-    std::size_t OpenInto(std::size_t first, std::size_t count, std::vector<FileHandle>& closeLater);
-    bool HasClosesLocked() const;
-    bool MustCloseLocked() const;
+    // Claims the next files if there are any to open now, opens them with
+    // the lock let go and makes them ready; false when there were none.
+    bool ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock);
+    // Closes what is waiting to be closed, with the lock let go.
+    void CloseLocked(std::unique_lock<std::mutex>& lock);
+    bool ShouldCloseLocked(std::size_t claimable) const;
     void Refill(std::size_t index);
     OpenedFile RetryInUse(std::size_t index, const OpenedFile& failed);
     std::size_t BusyLocked() const;
     std::size_t ClaimableLocked() const;
+    bool RunWaitsLocked() const;
     bool RunCanGoLocked() const;
     bool DrainedLocked() const;
     void AdaptLocked();
-    void NoteOpenCostLocked(double nanoseconds);
     void WakeHelpersLocked();
+    void WakeRunLocked();
     void FlushClosesLocked();
+    LinkRule LinksOf(std::size_t index) const;
     Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
 
     Platform& platform_;
     const DirectorySession& directory_;
     const NameList& names_;
+    const std::span<const std::uint32_t> links_;
     const FileAccess access_;
     const std::size_t total_;
-    const std::size_t localHelpers_;
+    const std::size_t processors_;
 
     mutable std::mutex mutex_;
     std::condition_variable workCondition_;   // helpers: something to open or close
     std::condition_variable readyCondition_;  // the run: its file is ready
     std::vector<Slot> slots_;
-    std::vector<FileHandle> toClose_;      // files the run is done with
-    std::vector<FileHandle> leftToClose_;  // handles the opens left behind
+    std::vector<FileHandle> toClose_;  // files the run is done with
     std::vector<std::thread> helpers_;
+    RunState state_ = RunState::Setting;
+    PipelineDepth depth_;
+    ObservedCosts costs_;
     std::size_t wanted_ = 0;      // the first index not handed to the run yet
-    std::size_t nextOpen_ = 0;    // the next index a helper opens
+    std::size_t nextOpen_ = 0;    // the next index to open
     std::size_t readyAhead_ = 0;  // opened and not handed over yet
     std::size_t opening_ = 0;     // opens under way
     std::size_t closing_ = 0;     // closes under way
     std::size_t idle_ = 0;        // helpers waiting for work
-    std::size_t lead_ = 4;        // how many files may be open or closing at once
-    std::size_t claimBatch_ = 1;  // files a helper opens before handing them over
-    std::size_t runBatch_ = 1;    // ready files that wake a waiting run
-    std::size_t closeBatch_ = 1;  // handles gathered before a helper closes them
     std::size_t deepestLead_ = 0;
     std::size_t helpersStarted_ = 0;
-    bool runWaiting_ = false;
-    bool runDraining_ = false;  // the run waits for every open and close under way to end
-    bool runTakesAny_ = false;  // waited long enough for a batch: the file in hand will do
-    bool paused_ = false;       // no new opens while the run waits for its own locks to go
-    bool finishing_ = false;
-
-    // Observed costs a file, smoothed, in nanoseconds: an open, a close, and
-    // the run's own time between two files.
-    double openCost_ = 0;
-    double fastestOpen_ = 0;
-    double closeCost_ = 0;
-    double setCost_ = 0;
 
     // The run's own, touched by its thread alone: files handed over in one
     // batch, and closes gathered until it next takes the lock.
@@ -116,6 +119,5 @@ private:
     std::size_t inHandBase_ = 0;
     std::size_t inHandNext_ = 0;
     std::vector<FileHandle> runCloses_;
-    std::vector<FileHandle> runLeft_;
     SteadyClock::time_point busySince_{};
 };

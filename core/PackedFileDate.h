@@ -17,6 +17,8 @@ inline constexpr int kFirstPackedYear = 1980;
 inline constexpr int kLastPackedYear = 2107;
 // The last year a user may set: the program's dates end with 2099.
 inline constexpr int kLastSettableYear = 2099;
+// Seconds are stored in steps of two: every instant of a step packs alike.
+inline constexpr std::int64_t kPackedSecondStepNs = 2'000'000'000;
 
 // Unpacks the fields as stored; milliseconds are 0. No check is made.
 constexpr DateTime FileDateToDateTime(PackedFileDate packed)

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-using FileHandle = int;
+// Handles are the platform's own: the core only passes them back.
+using FileHandle = std::int64_t;
 using DirectoryHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
 inline constexpr DirectoryHandle kInvalidDirectoryHandle = -1;
@@ -35,6 +36,11 @@ struct FileTimes {
 };
 
 enum class FileAccess { Read, ReadWrite };
+
+// Whether a name that is a symbolic link reaches the file it points to. A
+// name listed as a regular file is opened without following one, so that a
+// link put in its place later is refused (ELOOP) instead of followed.
+enum class LinkRule { NoFollow, Follow };
 
 // A file as an open found it; error is the system's error number when it
 // did not open. A file in use (EWOULDBLOCK) still tells which file it is.
@@ -69,22 +75,21 @@ public:
     // is a regular file, exclusively: a file another program holds locked is
     // in use and does not open. Nothing else is ever opened, so a FIFO or a
     // device put in a file's place is never touched.
-    virtual OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) = 0;
+    virtual OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
+                                LinkRule links) = 0;
     // Sets only the last-write time, exactly; the access time stays as the
     // open saw it (put back where the file system moved it). Read back.
     virtual SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) = 0;
     virtual void CloseFile(FileHandle file) = 0;
 
     // The same for several files at once: opened[i] is what OpenFile would
-    // give for names[i]. Handles the opens used on the way and no longer
-    // need go to closeLater, for the caller to close with CloseFiles when it
-    // suits, together with others: closing many at once may cost one call.
-    virtual void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                           std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+    // give for names[i] with links[i]. Opening or closing many together may
+    // cost fewer calls than one by one.
+    virtual void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
+                           std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened)
     {
-        (void)closeLater;
         for (std::size_t i = 0; i < names.size() && i < opened.size(); ++i) {
-            opened[i] = OpenFile(directory, names[i], access);
+            opened[i] = OpenFile(directory, names[i], access, i < links.size() ? links[i] : LinkRule::Follow);
         }
     }
     virtual void CloseFiles(std::span<const FileHandle> files)

@@ -25,14 +25,14 @@ public:
     DirectorySession(const DirectorySession&) = delete;
     DirectorySession& operator=(const DirectorySession&) = delete;
 
-    OpenedFile Open(std::string_view name, FileAccess access) const
+    OpenedFile Open(std::string_view name, FileAccess access, LinkRule links) const
     {
-        return platform_.OpenFile(handle_, name, access);
+        return platform_.OpenFile(handle_, name, access, links);
     }
-    void Open(std::span<const std::string_view> names, FileAccess access, std::span<OpenedFile> opened,
-              std::vector<FileHandle>& closeLater) const
+    void Open(std::span<const std::string_view> names, std::span<const LinkRule> links, FileAccess access,
+              std::span<OpenedFile> opened) const
     {
-        platform_.OpenFiles(handle_, names, access, opened, closeLater);
+        platform_.OpenFiles(handle_, names, links, access, opened);
     }
 
 private:

@@ -73,6 +73,19 @@ void CloseDescriptors(std::span<int> fds)
     }
 }
 
+// A file handle carries the descriptor opened for access and the path
+// handle its type was checked on, which is closed with it: the two are
+// mostly neighbours among many, closed in few calls.
+FileHandle PackHandle(int fd, int pathFd)
+{
+    return (static_cast<FileHandle>(pathFd) << 32) | static_cast<FileHandle>(static_cast<std::uint32_t>(fd));
+}
+
+int PathHandleOf(FileHandle handle)
+{
+    return static_cast<int>(handle >> 32);
+}
+
 // A name is one entry: no terminator inside it (it would open another file),
 // and no longer than an entry can be. Copied with its terminator.
 int ToEntry(std::string_view name, char (&entry)[NAME_MAX + 1])
@@ -154,22 +167,22 @@ void PosixPlatform::CloseDirectory(DirectoryHandle directory)
     ::close(directory);
 }
 
-OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access)
+OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
+                                   LinkRule links)
 {
     OpenedFile opened;
-    std::vector<FileHandle> closeLater;
-    OpenFiles(directory, {&name, 1}, access, {&opened, 1}, closeLater);
-    CloseFiles(closeLater);
+    OpenFiles(directory, {&name, 1}, {&links, 1}, access, {&opened, 1});
     return opened;
 }
 
-void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                              std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
+                              std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened)
 {
-    const std::size_t count = std::min(names.size(), opened.size());
+    const std::size_t count = std::min({names.size(), links.size(), opened.size()});
     for (std::size_t first = 0; first < count; first += kOpenBatch) {
         const std::size_t size = std::min(kOpenBatch, count - first);
-        OpenBatch(directory, names.subspan(first, size), access, opened.subspan(first, size), closeLater);
+        OpenBatch(directory, names.subspan(first, size), links.subspan(first, size), access,
+                  opened.subspan(first, size));
     }
 }
 
@@ -177,14 +190,12 @@ void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::st
 // read from a path handle, which opens nothing: a FIFO put in a file's place
 // is never opened, so a reader blocked on it is not released. The path
 // handles of a batch are taken one after another, so that their numbers are
-// neighbours, and left to the caller to close with others.
-void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                              std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater)
+// neighbours; each stays with its file and is closed with it.
+void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names,
+                              std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened)
 {
     char entries[kOpenBatch][NAME_MAX + 1];
     int pathFds[kOpenBatch];
-    // Room first: a handle once open must reach the list without a throw.
-    closeLater.reserve(closeLater.size() + names.size() + 1);
     for (std::size_t i = 0; i < names.size(); ++i) {
         opened[i] = {};
         pathFds[i] = -1;
@@ -192,65 +203,87 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
         if (opened[i].error != 0) {
             continue;
         }
-        pathFds[i] = ::openat(directory, entries[i], O_PATH | O_CLOEXEC);
+        const int noFollow = links[i] == LinkRule::Follow ? 0 : O_NOFOLLOW;
+        pathFds[i] = ::openat(directory, entries[i], O_PATH | O_CLOEXEC | noFollow);
         if (pathFds[i] < 0) {
             opened[i].error = errno;
-        } else {
-            closeLater.push_back(pathFds[i]);
         }
     }
     const int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | kOpenFlags;
     int ownDescriptors = -1;
     int ownDescriptorsError = 0;  // why they cannot be had, once tried
+    // Handles to let go at the end of the batch: those of names that did not
+    // open, and the one on this process's descriptors.
+    int unused[kOpenBatch + 1];
+    std::size_t unusedCount = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (pathFds[i] < 0) {
             continue;
         }
-        struct stat checked {};
-        if (::fstat(pathFds[i], &checked) != 0) {
-            opened[i].error = errno;
-            continue;
-        }
-        if (!S_ISREG(checked.st_mode)) {
-            opened[i].error = S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
-            continue;
-        }
-        if (ownDescriptors < 0 && ownDescriptorsError == 0) {
-            ownDescriptors = OpenOwnDescriptors();
-            if (ownDescriptors >= 0) {
-                closeLater.push_back(ownDescriptors);
-            } else {
-                ownDescriptorsError = errno;
-            }
-        }
-        // Opened by name only where there is no /proc at all; any other
-        // failure is the file's.
-        if (ownDescriptors < 0 && ownDescriptorsError != ENOENT) {
-            opened[i].error = ownDescriptorsError;
-            continue;
-        }
-        const int fd = Reopen(ownDescriptors, directory, entries[i], pathFds[i], flags, checked);
+        const int fd = OpenChecked(directory, entries[i], pathFds[i], flags, ownDescriptors, ownDescriptorsError,
+                                   opened[i]);
         if (fd < 0) {
-            opened[i].error = errno;
+            unused[unusedCount++] = pathFds[i];
             continue;
         }
-        opened[i].identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
-        opened[i].times = TimesOf(checked);
-        // Only a lock another program holds means in use. A file system that
-        // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
-        // CIFS) leaves it as free as any unlocked file.
-        if (lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            // In use; the identity tells whether by another name of ours.
-            opened[i].error = EWOULDBLOCK;
-            ::close(fd);
-            continue;
-        }
-        opened[i].handle = fd;
+        opened[i].handle = PackHandle(fd, pathFds[i]);
     }
+    if (ownDescriptors >= 0) {
+        unused[unusedCount++] = ownDescriptors;
+    }
+    CloseDescriptors({unused, unusedCount});
 }
 
-SetOutcome PosixPlatform::SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen)
+// The file of pathFd opened for access, its identity and times in opened;
+// -1 with opened.error set when it is no regular file, cannot be opened or
+// is in use.
+int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags,
+                               int& ownDescriptors, int& ownDescriptorsError, OpenedFile& opened)
 {
+    struct stat checked {};
+    if (::fstat(pathFd, &checked) != 0) {
+        opened.error = errno;
+        return -1;
+    }
+    if (!S_ISREG(checked.st_mode)) {
+        // A link here is one the caller did not ask to follow.
+        opened.error = S_ISLNK(checked.st_mode) ? ELOOP : S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    if (ownDescriptors < 0 && ownDescriptorsError == 0) {
+        ownDescriptors = OpenOwnDescriptors();
+        if (ownDescriptors < 0) {
+            ownDescriptorsError = errno;
+        }
+    }
+    // Opened by name only where there is no /proc at all; any other failure
+    // is the file's.
+    if (ownDescriptors < 0 && ownDescriptorsError != ENOENT) {
+        opened.error = ownDescriptorsError;
+        return -1;
+    }
+    const int fd = Reopen(ownDescriptors, directory, entry, pathFd, flags, checked);
+    if (fd < 0) {
+        opened.error = errno;
+        return -1;
+    }
+    opened.identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
+    opened.times = TimesOf(checked);
+    // Only a lock another program holds means in use. A file system that
+    // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
+    // CIFS) leaves it as free as any unlocked file.
+    if (lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // In use; the identity tells whether by another name of ours.
+        opened.error = EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+SetOutcome PosixPlatform::SetModifiedTime(FileHandle handle, const FileTime& modified, const FileTimes& seen)
+{
+    const int file = FileOf(handle);
     SetOutcome outcome;
     if (!IsValid(modified)) {
         outcome.error = EINVAL;
@@ -285,13 +318,23 @@ SetOutcome PosixPlatform::SetModifiedTime(FileHandle file, const FileTime& modif
 
 void PosixPlatform::CloseFile(FileHandle file)
 {
-    ::close(file);
+    CloseFiles({&file, 1});
 }
 
 void PosixPlatform::CloseFiles(std::span<const FileHandle> files)
 {
-    std::vector<int> fds(files.begin(), files.end());
+    std::vector<int> fds;
+    fds.reserve(2 * files.size());
+    for (const FileHandle file : files) {
+        fds.push_back(FileOf(file));
+        fds.push_back(PathHandleOf(file));
+    }
     CloseDescriptors(fds);
+}
+
+int PosixPlatform::FileOf(FileHandle handle)
+{
+    return static_cast<int>(handle & 0xFFFF'FFFF);
 }
 
 std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)

@@ -12,7 +12,7 @@
 // ever opened for access: the type is checked on a path handle first, so a
 // FIFO or device put in a file's place is never opened. Opened in batches,
 // the path handles are left to the caller and closed with the files, runs of
-// neighbouring numbers in one call: a file then costs six calls, not eight.
+// neighbouring numbers in one call: a file then costs about six calls, not eight.
 // File dates are converted with the C library's local time, so they follow TZ
 // and its summer time rules. Every set is read back: a file system that
 // answers success without doing it fails like any other.
@@ -28,19 +28,26 @@ public:
 
     DirectoryHandle OpenDirectory(const std::string& path) override;
     void CloseDirectory(DirectoryHandle directory) override;
-    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override;
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
+                        LinkRule links) override;
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override;
     void CloseFile(FileHandle file) override;
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater) override;
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
+                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened) override;
     void CloseFiles(std::span<const FileHandle> files) override;
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override;
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
     DateTime Now() override;
 
+    // The descriptor a handle holds open for access, to read the file by.
+    static int FileOf(FileHandle handle);
+
 private:
-    void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater);
+    void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names,
+                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened);
+    int OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int& ownDescriptors,
+                    int& ownDescriptorsError, OpenedFile& opened);
+
 
     const LockFunction lock_;
 };

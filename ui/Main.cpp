@@ -249,7 +249,7 @@ std::size_t TMainForm::UndoableCount() const
 
 void TMainForm::ChangeBitBtnClick()
 {
-    runs_->Change(*this);
+    runs_->Change(session_->SelectionOf(SelectedIndices()));
 }
 
 void TMainForm::UndoLastChange()

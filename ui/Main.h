@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ChangeRun.h"
+#include "core/RunResult.h"
 #include "core/FileBrowser.h"
 
 #include <QWidget>

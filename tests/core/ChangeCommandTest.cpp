@@ -7,6 +7,7 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/LoggingNotifier.h"
+#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         dialog.whileOpen = [this] { log.push_back("dialog"); };
     }
 
-    void Run() { RunChangeCommand(browser, dialog, platform, platform, notifier); }
+    void Run() { RunChange(browser, dialog, platform, platform, notifier); }
     // What the user and the files see, in order: opens run ahead of the sets
     // on other threads, so they are checked on their own.
     EventLog Seen() const { return platform.Events({"dialog", "set", "beep", "error", "open-r "}); }

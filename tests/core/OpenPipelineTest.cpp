@@ -1,7 +1,7 @@
 // The pipelined run under concurrency: files opened ahead on helper threads,
 // sets strictly in order on the run's thread, whatever the latency.
 #include "core/OpenPipeline.h"
-#include "core/ChangeRun.h"
+#include "tests/support/RunChange.h"
 #include "core/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
 
@@ -19,23 +19,20 @@ namespace {
 constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
 // The fake behind a delay on each open and close, like a share whose calls
-// wait on a server; counts the most files open at once. Each open in a batch
-// also leaves a handle for the caller to close later, as a path handle is,
-// counted until it comes back.
+// wait on a server; counts the most files open at once.
 class LatePlatform final : public Platform {
 public:
     LatePlatform(FakePlatform& inner, std::chrono::microseconds delay) : inner_(inner), delay_(delay) {}
 
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
-    std::atomic<int> leftOpen{0};
 
     DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
     void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
-    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         std::this_thread::sleep_for(delay_);
-        OpenedFile file = inner_.OpenFile(directory, name, access);
+        OpenedFile file = inner_.OpenFile(directory, name, access, links);
         if (file.IsOpen()) {
             const int now = ++open;
             int most = mostOpen;
@@ -54,25 +51,6 @@ public:
         --open;
         inner_.CloseFile(file);
     }
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, FileAccess access,
-                   std::span<OpenedFile> opened, std::vector<FileHandle>& closeLater) override
-    {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            opened[i] = OpenFile(directory, names[i], access);
-            closeLater.push_back(kLeftHandles + nextLeft_++);
-            ++leftOpen;
-        }
-    }
-    void CloseFiles(std::span<const FileHandle> files) override
-    {
-        for (const FileHandle file : files) {
-            if (file >= kLeftHandles) {
-                --leftOpen;
-            } else {
-                CloseFile(file);
-            }
-        }
-    }
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
     {
@@ -80,10 +58,8 @@ public:
     }
 
 private:
-    static constexpr FileHandle kLeftHandles = 1'000'000'000;
     FakePlatform& inner_;
     std::chrono::microseconds delay_;
-    std::atomic<int> nextLeft_{0};
 };
 
 class StopAt final : public RunObserver {
@@ -108,12 +84,12 @@ class OpenPipelineTest : public ::testing::TestWithParam<int> {
 protected:
     OpenPipelineTest()
     {
-        plan.directory = "/d/";
+        NameList names;
         for (std::size_t i = 0; i < kFiles; ++i) {
-            plan.names.Add(Numbered(i));
+            names.Add(Numbered(i));
             fake.files["/d/" + Numbered(i)].time = {1'000'000 + static_cast<std::int64_t>(i), 7};
         }
-        plan.date = kNewDate;
+        plan = Plan::SetAll("/d/", std::move(names), {}, FileTime{kNewDate, 0}, 0);
     }
 
     std::vector<std::string> ExpectedSets(std::size_t count) const
@@ -129,7 +105,7 @@ protected:
     EventLog log;
     FakePlatform fake{log};
     LatePlatform platform{fake, std::chrono::microseconds(GetParam())};
-    ChangePlan plan;
+    Plan plan;
 };
 
 // No delay (a local disk) and a delay of a few milliseconds (a share).
@@ -138,45 +114,42 @@ INSTANTIATE_TEST_SUITE_P(Latency, OpenPipelineTest, ::testing::Values(0, 2000));
 TEST_P(OpenPipelineTest, SetsGoInListOrderAndEveryFileIsClosed)
 {
     StopAt never(SIZE_MAX);
-    const RunResult change = ApplyChange(plan, platform, never);
+    const RunResult change = RunPlan(plan, platform, never);
     EXPECT_EQ(change.done, kFiles);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(kFiles));
     EXPECT_TRUE(fake.AllClosed());
-    EXPECT_EQ(platform.leftOpen, 0);
     EXPECT_EQ(platform.open, 0);
 
     log.clear();
-    const RunResult restore = RestoreChange(change.undo, platform, never);
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform, never);
     EXPECT_EQ(restore.newTimes.Size(), kFiles);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(kFiles));
     EXPECT_EQ(fake.files["/d/" + Numbered(123)].time, (FileTime{1'000'123, 7}));
     EXPECT_TRUE(fake.AllClosed());
-    EXPECT_EQ(platform.leftOpen, 0);
 }
 
 TEST_P(OpenPipelineTest, AFailureEndsTheRunAndNothingAfterItIsSet)
 {
     fake.files["/d/" + Numbered(150)].writable = false;
     StopAt never(SIZE_MAX);
-    const RunResult change = ApplyChange(plan, platform, never);
+    const RunResult change = RunPlan(plan, platform, never);
     ASSERT_TRUE(change.failure);
     EXPECT_EQ(change.failure->message, "ﾌｧｲﾙ/d/f0150がｵｰﾌﾟﾝできません。");
     EXPECT_EQ(change.done, 150u);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(150));
     EXPECT_EQ(fake.files["/d/" + Numbered(151)].time, (FileTime{1'000'151, 7}));
     EXPECT_TRUE(fake.AllClosed());
-    EXPECT_EQ(platform.leftOpen, 0);  // opened ahead, closed untouched
+    EXPECT_EQ(platform.open, 0);  // opened ahead, closed untouched
 }
 
 TEST_P(OpenPipelineTest, AStopEndsAfterTheFileInHand)
 {
     StopAt stop(40);
-    const RunResult change = ApplyChange(plan, platform, stop);
+    const RunResult change = RunPlan(plan, platform, stop);
     EXPECT_TRUE(change.stopped);
     EXPECT_EQ(change.done, 40u);
     EXPECT_EQ(fake.Events({"set"}), ExpectedSets(40));
     EXPECT_TRUE(fake.AllClosed());
-    EXPECT_EQ(platform.leftOpen, 0);
 }
 
 TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
@@ -185,7 +158,7 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     // open than the lead allows, twice over (the batch the run holds and the
     // closes it has not handed over yet).
     const DirectorySession directory(platform, "/d/");
-    OpenPipeline files(platform, directory, plan.names, FileAccess::ReadWrite);
+    OpenPipeline files(platform, directory, plan.names, {}, FileAccess::ReadWrite);
     for (std::size_t i = 0; i < kFiles; ++i) {
         const OpenedFile file = files.Take(i);
         ASSERT_TRUE(file.IsOpen());
@@ -194,7 +167,6 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     }
     files.Finish();
     EXPECT_EQ(platform.open, 0);
-    EXPECT_EQ(platform.leftOpen, 0);
     // The deepest lead: 96 files on a local disk, 64 where calls wait.
     EXPECT_LE(platform.mostOpen, 2 * (GetParam() > 0 ? 64 : 96));
     // Without a delay, how many helpers run depends on how fast this machine

@@ -2,7 +2,7 @@
 // file-system surprise we could think of. Each case checks the exact
 // messages, which files changed and to what, and that nothing else changed.
 #include "core/ChangeCommand.h"
-#include "core/ChangeRun.h"
+#include "tests/support/RunChange.h"
 #include "core/DateDialog.h"
 #include "core/FileBrowser.h"
 #include "core/FileMask.h"
@@ -141,7 +141,7 @@ protected:
                       const std::vector<std::string>& replaced = {})
     {
         auto before = Snapshot(temp.Path());
-        RunChangeCommand(browser, dialog, platform, platform, notifier);
+        RunChange(browser, dialog, platform, platform, notifier);
         const auto after = Snapshot(temp.Path());
         EXPECT_EQ(notifier.events, events);
         for (const std::string& name : changed) {
@@ -271,7 +271,7 @@ TEST_F(FaultMatrix, AReadOnlyFileStopsTheChangeForAnUnprivilegedUser)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChangeCommand(browser, dialog, unprivileged, unprivileged, recorder);
+        RunChange(browser, dialog, unprivileged, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"beep", WriteOpenFailed("b")};
     }));
     const auto after = Snapshot(temp.Path());
@@ -293,7 +293,7 @@ TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChangeCommand(browser, dialog, unprivileged, unprivileged, recorder);
+        RunChange(browser, dialog, unprivileged, unprivileged, recorder);
         return recorder.events == std::vector<std::string>{"日付がｾｯﾄできません。"};
     }));
     EXPECT_TRUE(Snapshot(temp.Path()).at("theirs") == before.at("theirs"));
@@ -315,7 +315,7 @@ TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
             ::_exit(77);
         }
         browser.SelectAll();
-        RunChangeCommand(browser, dialog, platform, platform, notifier);
+        RunChange(browser, dialog, platform, platform, notifier);
         struct stat status {};
         ::stat(PathOf("a").c_str(), &status);
         const bool ok =
@@ -368,7 +368,7 @@ TEST_F(FaultMatrix, ALinkChangesItsTargetNotItself)
     browser.names = {"link"};
     browser.SelectAll();
     const auto before = Snapshot(temp.Path());
-    RunChangeCommand(browser, dialog, platform, platform, notifier);
+    RunChange(browser, dialog, platform, platform, notifier);
     const auto after = Snapshot(temp.Path());
     EXPECT_TRUE(notifier.events.empty());
     EXPECT_EQ(after.at("target").mtime.tv_sec, kConfirmed);
@@ -395,7 +395,7 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
     browser.directory = deep;
     browser.names = {"deep.txt"};
     browser.SelectAll();
-    RunChangeCommand(browser, dialog, platform, platform, notifier);
+    RunChange(browser, dialog, platform, platform, notifier);
     EXPECT_EQ(notifier.events, std::vector<std::string>{"読み込みファイル" + deep + "/deep.txtがオープンできません。"});
     EXPECT_FALSE(dialog.shown);
 }
@@ -427,7 +427,7 @@ TEST_F(FaultMatrix, AFilePathLongerThanPathMaxWorksAloneAndInAGroup)
             browser.selected[static_cast<std::size_t>(i)] = true;
         }
         notifier.events.clear();
-        RunChangeCommand(browser, dialog, platform, platform, notifier);
+        RunChange(browser, dialog, platform, platform, notifier);
         EXPECT_TRUE(notifier.events.empty()) << selection.size() << " selected: " << notifier.events.front();
         EXPECT_TRUE(dialog.shown);
     }
@@ -482,28 +482,20 @@ TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
     browser.names = {"a", "b"};
     browser.SelectAll();
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
-    RunChangeCommand(browser, dialog, platform, platform, notifier);
+    RunChange(browser, dialog, platform, platform, notifier);
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
 }
 
-// Runs a change and its restore straight on the run functions.
+// Runs a change and its restore straight on the program's job.
 class UndoOnRealFiles : public FaultMatrix {
 protected:
-    class Unstopped final : public RunObserver {
-    public:
-        void Advance(std::size_t, std::size_t, std::string_view) override {}
-        bool ShouldStop() override { return false; }
-    } observer;
-
-    ChangePlan PlanFor(const std::vector<std::string>& names)
+    Plan PlanFor(const std::vector<std::string>& names)
     {
-        ChangePlan plan;
-        plan.directory = temp.Path() + "/";
-        for (const auto& name : names) {
-            plan.names.Add(name);
-        }
-        plan.date = 0x58A6645C;  // 2024-05-06 12:34:56
-        return plan;
+        browser.names = names;
+        browser.SelectAll();
+        Selection selection = SelectionOf(browser);
+        return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links),
+                            platform.LocalDateToTime(0x58A6645C), kPackedSecondStepNs);  // 2024-05-06 12:34:56
     }
 
     time_t MtimeOf(const std::string& name) const
@@ -519,7 +511,7 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
         AddFile(name);
     }
-    const RunResult change = ApplyChange(PlanFor({"f1", "f2", "f3", "f4", "f5"}), platform, observer);
+    const RunResult change = RunPlan(PlanFor({"f1", "f2", "f3", "f4", "f5"}), platform);
     ASSERT_FALSE(change.failure);
     // f2 gone, a FIFO in f3's place, f4 a folder.
     ASSERT_EQ(::unlink(PathOf("f2").c_str()), 0);
@@ -528,7 +520,7 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     ASSERT_EQ(::unlink(PathOf("f4").c_str()), 0);
     ASSERT_EQ(::mkdir(PathOf("f4").c_str(), 0755), 0);
 
-    RunResult restore = RestoreChange(change.undo, platform, observer);
+    RunResult restore = RunPlan(Plan::Restore(change.undo), platform);
     EXPECT_FALSE(restore.failure);
     EXPECT_EQ(MtimeOf("f1"), kOld);
     EXPECT_EQ(MtimeOf("f5"), kOld);
@@ -543,7 +535,7 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     temp.CreateFile("f3", "contents of f3");
     const timespec changed[2] = {{kOld, 0}, {kConfirmed, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("f3").c_str(), changed, 0), 0);
-    restore = RestoreChange(restore.undo, platform, observer);
+    restore = RunPlan(Plan::Restore(restore.undo), platform);
     EXPECT_EQ(MtimeOf("f3"), kOld);
     EXPECT_EQ(restore.skipped, (std::vector<std::string>{PathOf("f2"), PathOf("f4")}));
     EXPECT_EQ(restore.undo.Size(), 2u);
@@ -554,11 +546,11 @@ TEST_F(UndoOnRealFiles, TwoNamesOfOneFileAreRestoredWithoutAFalseChangedSince)
     AddFile("file");
     ASSERT_EQ(::symlink("file", PathOf("symbolic").c_str()), 0);
     ASSERT_EQ(::link(PathOf("file").c_str(), PathOf("hard").c_str()), 0);
-    const RunResult change = ApplyChange(PlanFor({"file", "symbolic", "hard"}), platform, observer);
+    const RunResult change = RunPlan(PlanFor({"file", "symbolic", "hard"}), platform);
     ASSERT_FALSE(change.failure);
     ASSERT_EQ(change.done, 3u);
     EXPECT_EQ(change.undo.Size(), 1u);  // one file, remembered once
-    const RunResult restore = RestoreChange(change.undo, platform, observer);
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform);
     EXPECT_FALSE(restore.failure);
     EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
     EXPECT_EQ(MtimeOf("file"), kOld);
@@ -574,11 +566,11 @@ TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
     record.directory = temp.Path() + "/";
     const FileTime old{kOld, 0};
     const FileTime changed{kConfirmed, 0};
-    record.Add("file", old, changed);
-    record.Add("hard", old, changed);
+    record.Add("file", old, changed, false);
+    record.Add("hard", old, changed, false);
     const timespec times[2] = {{kOld, 0}, {kConfirmed, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("file").c_str(), times, 0), 0);
-    const RunResult restore = RestoreChange(record, platform, observer);
+    const RunResult restore = RunPlan(Plan::Restore(record), platform);
     EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
     EXPECT_TRUE(restore.skipped.empty());
     EXPECT_EQ(MtimeOf("hard"), kOld);

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
                          0};
     PosixPlatform platform;
     const DirectorySession directory(platform, "/");
-    const OpenedFile file = directory.Open(argv[1] + 1, FileAccess::ReadWrite);
+    const OpenedFile file = directory.Open(argv[1] + 1, FileAccess::ReadWrite, LinkRule::Follow);
     if (!file.IsOpen()) {
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(ShareFaults, ALockedFileStopsTheRunThereAndAFifoAheadIsNeverOpened)
     PosixPlatform platform;
     ConfirmingDialog dialog;
     RecordingNotifier notifier;
-    RunChangeCommand(browser, dialog, platform, platform, notifier);
+    RunChange(browser, dialog, platform, platform, notifier);
     ::close(holder);
 
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + mount + "/f0500がｵｰﾌﾟﾝできません。"}));

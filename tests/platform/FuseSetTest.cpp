@@ -71,7 +71,7 @@ protected:
     OpenedFile Open(const std::string& name, FileAccess access = FileAccess::ReadWrite)
     {
         const DirectorySession directory(platform_, mount_);
-        OpenedFile file = directory.Open(name, access);
+        OpenedFile file = directory.Open(name, access, LinkRule::Follow);
         EXPECT_TRUE(file.IsOpen()) << name;
         return file;
     }
@@ -159,7 +159,7 @@ TEST_F(AnyShare, TheExclusiveOpenHolds)
     MakeOldFile("locked.txt");
     const OpenedFile first = Open("locked.txt");
     const DirectorySession directory(platform_, mount_);
-    EXPECT_FALSE(directory.Open("locked.txt", FileAccess::Read).IsOpen())
+    EXPECT_FALSE(directory.Open("locked.txt", FileAccess::Read, LinkRule::Follow).IsOpen())
         << "a second opener must find the file in use";
     platform_.CloseFile(first.handle);
 

@@ -51,7 +51,7 @@ OpenedFile OpenPath(Platform& platform, const std::string& path, FileAccess acce
 {
     const std::size_t slash = path.rfind('/');
     const DirectorySession directory(platform, path.substr(0, slash + 1));
-    return directory.Open(std::string_view(path).substr(slash + 1), access);
+    return directory.Open(std::string_view(path).substr(slash + 1), access, LinkRule::Follow);
 }
 
 class PosixPlatformTest : public ::testing::Test {
@@ -258,9 +258,9 @@ TEST_F(PosixPlatformTest, NamesAreOpenedByTheirExactBytesAndOnlyAsOneEntry)
     // A name with a terminator inside would open the file its first part names.
     dir.CreateFile("a");
     const DirectorySession directory(platform, dir.Path());
-    EXPECT_FALSE(directory.Open(std::string_view("a\0b", 3), FileAccess::Read).IsOpen());
-    EXPECT_FALSE(directory.Open("", FileAccess::Read).IsOpen());
-    EXPECT_EQ(directory.Open(std::string(NAME_MAX + 1, 'x'), FileAccess::Read).error, ENAMETOOLONG);
+    EXPECT_FALSE(directory.Open(std::string_view("a\0b", 3), FileAccess::Read, LinkRule::Follow).IsOpen());
+    EXPECT_FALSE(directory.Open("", FileAccess::Read, LinkRule::Follow).IsOpen());
+    EXPECT_EQ(directory.Open(std::string(NAME_MAX + 1, 'x'), FileAccess::Read, LinkRule::Follow).error, ENAMETOOLONG);
 }
 
 int OpenDescriptorCount()
@@ -283,22 +283,29 @@ TEST_F(PosixPlatformTest, AnOpenTellsWhichFileItReachedAndNothingLeaks)
         const DirectorySession directory(platform, dir.Path() + "/");
         const struct stat status = StatOf(target);
         for (const char* name : {"target", "symbolic", "hard"}) {
-            const OpenedFile file = directory.Open(name, FileAccess::ReadWrite);
+            const OpenedFile file = directory.Open(name, FileAccess::ReadWrite, LinkRule::Follow);
             ASSERT_TRUE(file.IsOpen()) << name;
             EXPECT_EQ(file.identity, (FileIdentity{status.st_dev, status.st_ino})) << name;
             EXPECT_EQ(file.times.modified,
                       (FileTime{status.st_mtim.tv_sec, static_cast<std::int32_t>(status.st_mtim.tv_nsec)}));
             platform.CloseFile(file.handle);
         }
-        const OpenedFile file = directory.Open("other", FileAccess::Read);
+        const OpenedFile file = directory.Open("other", FileAccess::Read, LinkRule::Follow);
         EXPECT_NE(file.identity, (FileIdentity{status.st_dev, status.st_ino}));
         platform.CloseFile(file.handle);
-        EXPECT_FALSE(directory.Open("missing", FileAccess::Read).IsOpen());
+        EXPECT_FALSE(directory.Open("missing", FileAccess::Read, LinkRule::Follow).IsOpen());
+        // A name listed as a file that has become a link is not followed.
+        const OpenedFile swapped = directory.Open("symbolic", FileAccess::ReadWrite, LinkRule::NoFollow);
+        EXPECT_FALSE(swapped.IsOpen());
+        EXPECT_EQ(swapped.error, ELOOP);
+        const OpenedFile plain = directory.Open("target", FileAccess::ReadWrite, LinkRule::NoFollow);
+        EXPECT_TRUE(plain.IsOpen());
+        platform.CloseFile(plain.handle);
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
     // A directory that cannot be opened makes every open in it fail.
     const DirectorySession gone(platform, "/no/such/directory/");
-    const OpenedFile file = gone.Open("target", FileAccess::Read);
+    const OpenedFile file = gone.Open("target", FileAccess::Read, LinkRule::Follow);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
@@ -323,15 +330,16 @@ TEST_F(PosixPlatformTest, ManyOpensAtOnceAnswerAsOneAtATimeAndCloseTogether)
     const DirectorySession directory(platform, dir.Path() + "/");
     std::vector<OpenedFile> alone;
     for (const std::string& name : names) {
-        alone.push_back(directory.Open(name, FileAccess::ReadWrite));
+        alone.push_back(directory.Open(name, FileAccess::ReadWrite, LinkRule::Follow));
         if (alone.back().IsOpen()) {
             platform.CloseFile(alone.back().handle);
         }
     }
     const std::vector<std::string_view> views(names.begin(), names.end());
     std::vector<OpenedFile> together(names.size());
+    const std::vector<LinkRule> links(names.size(), LinkRule::Follow);
+    directory.Open(views, links, FileAccess::ReadWrite, together);
     std::vector<FileHandle> closeLater;
-    directory.Open(views, FileAccess::ReadWrite, together, closeLater);
     // The FIFO has no reader: it was never opened.
     EXPECT_EQ(::open((dir.Path() + "/fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
     EXPECT_EQ(errno, ENXIO);
@@ -402,7 +410,7 @@ TEST_F(PosixPlatformTest, AnAccessTimeTheSetMovedIsPutBack)
     const OpenedFile file = OpenPath(platform, path, FileAccess::ReadWrite);
     ASSERT_TRUE(file.IsOpen());
     const timespec moved[2] = {{1'222'222'222, 0}, {0, UTIME_OMIT}};
-    ASSERT_EQ(::futimens(file.handle, moved), 0);
+    ASSERT_EQ(::futimens(PosixPlatform::FileOf(file.handle), moved), 0);
     const SetOutcome set = platform.SetModifiedTime(file.handle, {1'700'000'000, 5}, file.times);
     platform.CloseFile(file.handle);
     EXPECT_EQ(set.error, 0);

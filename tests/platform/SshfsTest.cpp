@@ -2,7 +2,7 @@
 // SFTP sets both times at once and the client fills the one left out with
 // "now", so the access time on the server must be put back with every set.
 // Without the harness every case skips.
-#include "core/ChangeRun.h"
+#include "tests/support/RunChange.h"
 #include "core/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
 
@@ -18,12 +18,6 @@ namespace {
 
 constexpr time_t kAccessed = 1'100'000'000;  // 2004-11-09
 constexpr time_t kModified = 1'200'000'000;  // 2008-01-10
-
-class Unstopped final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
-};
 
 std::string Environment(const char* name)
 {
@@ -45,8 +39,7 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
     if (source.empty() || mount.empty()) {
         GTEST_SKIP() << "no sshfs share: run through tests/support/with-sshfs.sh";
     }
-    ChangePlan plan;
-    plan.directory = mount + "/";
+    NameList names;
     for (int i = 0; i < 20; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         const std::string path = source + "/" + name;
@@ -55,14 +48,14 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
         const timespec times[2] = {{kAccessed + i, 0}, {kModified + i, 0}};
         ASSERT_EQ(::futimens(fd, times), 0);
         ::close(fd);
-        plan.names.Add(name);
+        names.Add(name);
     }
-    plan.date = PackFileDate({2024, 5, 6, 12, 34, 56, 0}, kLastSettableYear);
     PosixPlatform platform;
-    Unstopped observer;
-    const FileTime newTime = *platform.LocalDateToTime(*plan.date);
+    const FileTime newTime =
+        *platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, 56, 0}, kLastSettableYear));
 
-    const RunResult change = ApplyChange(plan, platform, observer);
+    const RunResult change =
+        RunPlan(Plan::SetAll(mount + "/", std::move(names), {}, newTime, kPackedSecondStepNs), platform);
     ASSERT_FALSE(change.failure) << change.failure->message;
     ASSERT_EQ(change.done, 20u);
     for (int i = 0; i < 20; ++i) {
@@ -71,7 +64,7 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
         EXPECT_EQ(status.st_atim.tv_sec, kAccessed + i) << i << ": the access time must stay";
     }
 
-    const RunResult restore = RestoreChange(change.undo, platform, observer);
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform);
     EXPECT_FALSE(restore.failure);
     EXPECT_TRUE(restore.changedSince.empty());
     EXPECT_TRUE(restore.skipped.empty());

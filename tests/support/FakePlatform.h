@@ -18,6 +18,7 @@ struct FakeFile {
     bool readable = true;
     bool writable = true;
     bool setFails = false;
+    bool link = false;  // a symbolic link to a file
 };
 
 // Files in a map, keyed by full path. The fake's local time is the packed
@@ -37,15 +38,15 @@ public:
     DirectoryHandle OpenDirectory(const std::string& path) override
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        directories_[nextHandle_] = path;
-        return nextHandle_++;
+        directories_[static_cast<DirectoryHandle>(nextHandle_)] = path;
+        return static_cast<DirectoryHandle>(nextHandle_++);
     }
     void CloseDirectory(DirectoryHandle directory) override
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         directories_.erase(directory);
     }
-    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const std::string& in = directories_.at(directory);
@@ -56,6 +57,10 @@ public:
         const auto found = files.find(path);
         if (found == files.end() || !(access == FileAccess::Read ? found->second.readable : found->second.writable)) {
             opened.error = 2;
+            return opened;
+        }
+        if (found->second.link && links == LinkRule::NoFollow) {
+            opened.error = 40;  // ELOOP
             return opened;
         }
         open_[nextHandle_] = path;
@@ -125,5 +130,5 @@ private:
     mutable std::mutex mutex_;
     std::map<FileHandle, std::string> open_;
     std::map<DirectoryHandle, std::string> directories_;
-    int nextHandle_ = 3;
+    FileHandle nextHandle_ = 3;
 };

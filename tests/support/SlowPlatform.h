@@ -40,20 +40,31 @@ public:
 
     DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
     void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
-    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access) override
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
-        if (access == FileAccess::Read) {
-            ++readOpens;
-            WhileHeld();
-            OpenedFile file = inner_.OpenFile(directory, name, access);
-            ++readOpensEnded;
-            return file;
-        }
-        std::this_thread::sleep_for(delay_);
-        ++writeOpens;
-        WhileHeld();
-        return inner_.OpenFile(directory, name, access);
+        OpenedFile file;
+        OpenFiles(directory, {&name, 1}, {&links, 1}, access, {&file, 1});
+        return file;
     }
+    // Slow as one call a file, and then the inner platform's own batch, so
+    // that what it does with a batch is what the program does.
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
+                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened) override
+    {
+        const auto count = static_cast<int>(names.size());
+        if (access == FileAccess::Read) {
+            readOpens += count;
+            WhileHeld();
+            inner_.OpenFiles(directory, names, links, access, opened);
+            readOpensEnded += count;
+            return;
+        }
+        std::this_thread::sleep_for(delay_ * count);
+        writeOpens += count;
+        WhileHeld();
+        inner_.OpenFiles(directory, names, links, access, opened);
+    }
+    void CloseFiles(std::span<const FileHandle> files) override { inner_.CloseFiles(files); }
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
     {
         std::this_thread::sleep_for(delay_);

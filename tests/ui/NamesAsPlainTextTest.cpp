@@ -3,6 +3,7 @@
 #include "core/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/RunChange.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
 #include "ui/browse/BrowsingSession.h"
@@ -60,12 +61,6 @@ private:
     std::condition_variable done_;
     bool finished_ = false;
     std::thread thread_;
-};
-
-class AlwaysGoOn final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
 };
 
 // Nothing that starts a line or turns the text around.
@@ -253,11 +248,10 @@ private slots:
         // The messages: a file that cannot be opened, files changed since a
         // change, a folder that cannot be read. Each name stays on its line.
         RecordingNotifier messages;
-        ChangePlan plan;
-        plan.directory = "/nonexistent-folder/";
-        plan.names.Add(bytes);
-        AlwaysGoOn goOn;
-        RunResult result = ApplyChange(plan, platform, goOn);
+        NameList names;
+        names.Add(bytes);
+        RunResult result = RunPlan(Plan::SetAll("/nonexistent-folder/", std::move(names), {}, FileTime{1, 0}, 0),
+                                   platform);
         QVERIFY(result.failure.has_value());
         result.changedSince = {folder, "/tmp/b.txt"};
         ReportRunResult(result, messages);

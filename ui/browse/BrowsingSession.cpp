@@ -170,6 +170,28 @@ void BrowsingSession::SetListing(std::string directory, NameList files)
     emit FilesRead();
 }
 
+Selection BrowsingSession::SelectionOf(const std::vector<int>& rows) const
+{
+    Selection selection;
+    if (!complete_ || rows.empty()) {
+        return selection;
+    }
+    selection.directory = listingDirectory_;
+    // '/' never occurs inside a multi-byte UTF-8 sequence, so the last byte
+    // is the last character here.
+    if (selection.directory.empty() || selection.directory.back() != '/') {
+        selection.directory.push_back('/');
+    }
+    const NameList& files = *files_;
+    selection.names.Reserve(rows.size(), rows.size() * 16);
+    for (const int row : rows) {
+        if (row >= 0 && static_cast<std::size_t>(row) < files.Size()) {
+            selection.names.Add(files[static_cast<std::size_t>(row)]);
+        }
+    }
+    return selection;
+}
+
 void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& names,
                                  const std::vector<FileTime>& times)
 {

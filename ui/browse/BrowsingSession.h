@@ -2,6 +2,7 @@
 
 #include "core/FileTime.h"
 #include "core/NameList.h"
+#include "core/Selection.h"
 #include "ui/browse/FolderReader.h"
 
 #include <QObject>
@@ -60,6 +61,10 @@ public:
     const std::shared_ptr<const NameList>& SharedFiles() const { return files_; }
     // The times of the files listed; none while they are being read.
     ListingTimes* Times() const { return times_.get(); }
+
+    // The folder and the names of the given rows (ascending) of the listing,
+    // taken at once; empty while the listing is incomplete.
+    Selection SelectionOf(const std::vector<int>& rows) const;
 
     // Times known from elsewhere (a change just made, or taken back): the
     // listed files of that directory (with or without its trailing "/")

@@ -2,21 +2,13 @@
 
 #include "core/Clock.h"
 #include "core/Platform.h"
+#include "core/PlanJob.h"
 #include "core/UserNotifier.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
 
 #include <utility>
-
-namespace {
-
-RunSummary::Kind SummaryKind(bool change)
-{
-    return change ? RunSummary::Kind::Change : RunSummary::Kind::Restore;
-}
-
-}  // namespace
 
 RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock,
                              ProgressTracker& tracker, QObject* parent)
@@ -57,27 +49,23 @@ bool RunController::Closing()
     return false;
 }
 
-void RunController::Change(const FileBrowser& browser)
+void RunController::Change(Selection selection)
 {
     // One job at a time.
     if (IsBusy()) {
         notifier_.WarningSound();
         return;
     }
-    if (dialog_ == nullptr) {
+    if (dialog_ == nullptr || selection.Empty()) {
         return;
     }
-    std::optional<ChangeRequest> request = TakeSelection(browser);
-    if (!request) {
-        return;
-    }
-    if (!request->StartsFromFile()) {
-        Confirm(std::move(*request), clock_.Now());
+    if (!selection.StartsFromFile()) {
+        Confirm(std::move(selection), clock_.Now());
         return;
     }
     // The file's date may take as long as its share likes: read on a worker,
     // with the progress window and its 中止 should it take a while.
-    auto shared = std::make_shared<ChangeRequest>(std::move(*request));
+    auto shared = std::make_shared<Selection>(std::move(selection));
     auto value = std::make_shared<StartValue>();
     RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true,
                            [shared, value](Platform& platform, RunObserver& observer) {
@@ -105,21 +93,21 @@ void RunController::Change(const FileBrowser& browser)
     job->Start();
 }
 
-void RunController::Confirm(ChangeRequest request, const DateTime& start)
+void RunController::Confirm(Selection selection, const DateTime& start)
 {
-    std::optional<ChangePlan> plan = ConfirmChange(std::move(request), start, *dialog_, clock_.Now());
-    if (!plan) {
+    std::optional<Plan> plan = ConfirmChange(std::move(selection), start, *dialog_, clock_.Now(), *platform_);
+    if (plan) {
+        StartPlan(QStringLiteral("日付を変更しています"), std::move(*plan));
+    }
+}
+
+void RunController::Apply(Plan plan)
+{
+    if (IsBusy()) {
+        notifier_.WarningSound();
         return;
     }
-    auto shared = std::make_shared<const ChangePlan>(std::move(*plan));
-    auto result = std::make_shared<RunResult>();
-    RunJob* job = StartJob(QStringLiteral("日付を変更しています"), false,
-                           [shared, result](Platform& platform, RunObserver& observer) {
-                               *result = ApplyChange(*shared, platform, observer);
-                           });
-    connect(job, &RunJob::Finished, this,
-            [this, job, shared, result] { RunEnded(job, Kind::Change, shared->names.Size(), *result); });
-    job->Start();
+    StartPlan(QStringLiteral("日付を変更しています"), std::move(plan));
 }
 
 void RunController::Undo()
@@ -132,42 +120,49 @@ void RunController::Undo()
         }
         return;
     }
-    // Handed to the run, not copied: its result gives back what is left.
-    auto record = std::make_shared<const ChangeRecord>(std::exchange(lastChange_, ChangeRecord()));
-    auto result = std::make_shared<RunResult>();
-    RunJob* job = StartJob(QStringLiteral("日付を元に戻しています"), false,
-                           [record, result](Platform& platform, RunObserver& observer) {
-                               *result = RestoreChange(*record, platform, observer);
-                           });
-    connect(job, &RunJob::Finished, this,
-            [this, job, record, result] { RunEnded(job, Kind::Restore, record->Size(), *result); });
+    // The record goes to the run: its result gives back what is left.
+    Plan plan = Plan::Restore(std::exchange(lastChange_, ChangeRecord()));
+    StartPlan(QStringLiteral("日付を元に戻しています"), std::move(plan));
+}
+
+void RunController::StartPlan(const QString& action, Plan plan)
+{
+    // The worker and the window share the job: a worker left behind in a
+    // call keeps what it uses, and the window takes the result.
+    auto planJob = std::make_shared<PlanJob>(std::make_shared<const Plan>(std::move(plan)));
+    RunJob* job = StartJob(action, false, [planJob](Platform& platform, RunObserver& observer) {
+        planJob->Exec(platform, observer);
+    });
+    connect(job, &RunJob::Finished, this, [this, job, planJob] { RunEnded(job, *planJob); });
     job->Start();
 }
 
-void RunController::RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result)
+void RunController::RunEnded(RunJob* job, PlanJob& plan)
 {
     JobDone(job);
-    const RunSummary::Kind summary = SummaryKind(kind == Kind::Change);
+    const bool restore = plan.GetPlan().purpose == Plan::Purpose::Restore;
+    const RunSummary::Kind summary = restore ? RunSummary::Kind::Restore : RunSummary::Kind::Change;
+    const std::size_t total = plan.GetPlan().Size();
     const RunJob::Progress progress = job->CurrentProgress();
-    if (job->WasAbandoned()) {
-        // The worker still holds the run: what it did to the file in hand,
-        // and so what could be taken back, is unknown.
-        lastChange_ = ChangeRecord();
-        emit StatusChanged(RunSummary::Abandoned(summary, progress.done, total, progress.name));
-        emit RunFinished();
-        Closing();
-        return;
-    }
+    // Given up on only while a file is in hand: once the result is final,
+    // a close that hangs changes nothing of it.
+    const bool givenUp = job->WasAbandoned() && !plan.IsResultReady();
+    RunResult result = plan.TakeResult();
     if (const std::string error = job->Error(); !error.empty()) {
         result.failure = RunFailure{error, false};
     }
     // A restore counts the files it gave back, not those it passed over.
-    const std::size_t done = kind == Kind::Change ? result.done : result.newTimes.Size();
-    if (result.failure) {
+    const std::size_t done = restore ? result.newTimes.Size() : result.done;
+    if (givenUp) {
+        // What the worker did to the file in hand is unknown; every file
+        // whose set came back is in the record all the same.
+        result.unsettled.Add(progress.name);
+        emit StatusChanged(RunSummary::Abandoned(summary, done, total, progress.name));
+    } else if (result.failure) {
         emit StatusChanged(RunSummary::Failed(summary, done, total, progress.name));
     } else if (result.stopped) {
         emit StatusChanged(RunSummary::Stopped(summary, done, total));
-    } else if (kind == Kind::Restore) {
+    } else if (restore) {
         emit StatusChanged(RunSummary::Restored(done, result.changedSince.size(), result.skipped.size()));
     } else {
         emit StatusChanged(RunSummary::Completed(summary, done));
@@ -175,10 +170,15 @@ void RunController::RunEnded(RunJob* job, Kind kind, std::size_t total, RunResul
     if (result.newTimes.Size() > 0) {
         emit TimesChanged(result.newTimes);
     }
+    if (!result.unsettled.Empty()) {
+        emit TimesUnsettled(plan.GetPlan().directory, result.unsettled);
+    }
     // A change replaces what can be taken back; a restore keeps only what it
     // has not given back yet, so that Ctrl+Z can try those again.
     lastChange_ = std::move(result.undo);
-    ReportRunResult(result, notifier_);
+    if (!givenUp) {
+        ReportRunResult(result, notifier_);
+    }
     emit RunFinished();
     Closing();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/ChangeCommand.h"
-#include "core/ChangeRun.h"
+#include "core/Plan.h"
+#include "core/RunObserver.h"
+#include "core/RunResult.h"
+#include "core/Selection.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,16 +14,17 @@
 
 class Clock;
 class DateDialog;
-class FileBrowser;
 class Platform;
+class PlanJob;
 class ProgressTracker;
 class RunJob;
 class UserNotifier;
 
-// Runs the change command and Ctrl+Z for a window: the start value and the
-// files are read and changed on workers, one job at a time, shown by the
-// progress tracker; it keeps the last change's record for Ctrl+Z, tells how
-// each run ended, and lets the window close once the job in hand has ended.
+// Runs the window's work on files: the change command (its start value, the
+// dialog, the plan), any other plan, and Ctrl+Z. One job at a time on a
+// worker, followed by the progress tracker. It keeps the last change's
+// record for Ctrl+Z, tells how each run ended, and lets the window close
+// once the job in hand has ended.
 class RunController : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +38,10 @@ public:
     // How many files Ctrl+Z would give their earlier times back.
     std::size_t UndoableCount() const { return lastChange_.Size(); }
 
-    // The change command on what the browser has selected now.
-    void Change(const FileBrowser& browser);
+    // The change command on a selection taken from the listing shown.
+    void Change(Selection selection);
+    // Runs a plan that changes files; its result replaces what Ctrl+Z takes back.
+    void Apply(Plan plan);
     // Gives the files of the last change their earlier times back.
     void Undo();
     // True when the window may close now; otherwise the job in hand is
@@ -45,19 +51,21 @@ public:
 signals:
     // How the last action ended, for the status line.
     void StatusChanged(const QString& text);
-    // A change or restore has ended: the times it left, on the window's thread.
+    // A run has ended: the times it set, on the window's thread.
     void TimesChanged(const NamedTimes& times);
-    // A change or restore has ended and its messages have been shown.
+    // A run has ended: names in directory whose times it left unknown (passed
+    // over, or in hand when it was given up), to be read again.
+    void TimesUnsettled(const std::string& directory, const NameList& names);
+    // A run has ended and its messages have been shown.
     void RunFinished();
     void ReadyToClose();
 
 private:
-    enum class Kind { Change, Restore };
-
     RunJob* StartJob(const QString& action, bool onlyReads, std::function<void(Platform&, RunObserver&)> work);
-    void Confirm(ChangeRequest request, const DateTime& start);
-    // Once a change or restore has ended: the record, the status, the messages.
-    void RunEnded(RunJob* job, Kind kind, std::size_t total, RunResult& result);
+    void StartPlan(const QString& action, Plan plan);
+    void Confirm(Selection selection, const DateTime& start);
+    // Once a run has ended: the record, the status, the messages.
+    void RunEnded(RunJob* job, PlanJob& plan);
     void JobDone(RunJob* job);
     bool Closing();
 

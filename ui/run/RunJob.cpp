@@ -50,6 +50,13 @@ public:
         shared_.progress.name.assign(name);
     }
     bool ShouldStop() override { return shared_.stop; }
+    void ResultReady() override
+    {
+        const std::lock_guard<std::mutex> lock(shared_.mutex);
+        if (!shared_.abandoned) {
+            QMetaObject::invokeMethod(shared_.job, &RunJob::ResultReady, Qt::QueuedConnection);
+        }
+    }
 
 private:
     Shared& shared_;
@@ -69,6 +76,10 @@ RunJob::RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> plat
     giveUp_->setSingleShot(true);
     giveUp_->setInterval(kGiveUpMs);
     connect(giveUp_, &QTimer::timeout, this, &RunJob::Abandon);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &RunJob::Ended);
 }
 
 RunJob::~RunJob()
@@ -158,6 +169,15 @@ void RunJob::Abandon()
     Ended();
 }
 
+void RunJob::ResultReady()
+{
+    // Closes normally end within microseconds, and a job that waits for them
+    // lets the next one find every file free; one that hangs is not waited for.
+    if (!finished_) {
+        settle_->start();
+    }
+}
+
 void RunJob::Ended()
 {
     if (finished_) {
@@ -166,5 +186,6 @@ void RunJob::Ended()
     finished_ = true;
     notAnswering_->stop();
     giveUp_->stop();
+    settle_->stop();
     emit Finished();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ChangeRun.h"
+#include "core/RunObserver.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +43,9 @@ public:
     // it does not answer, and before it gives up on it.
     static constexpr int kNotAnsweringMs = 1000;
     static constexpr int kGiveUpMs = 2000;
+    // Once a work's result is final, how long its last closes may take
+    // before the job finishes without them (they go on on their own).
+    static constexpr int kSettleMs = 250;
 
     // action names the work for the user, such as "日付を変更しています".
     RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform, Work work, QObject* parent = nullptr);
@@ -68,7 +71,8 @@ signals:
     void Stopping();
     // Stopped, and the file in hand has not come back for a while.
     void NotAnswering();
-    // Once: the work has ended and its results are complete, or it was left behind.
+    // Once: the work's results are final (its last closes may still be
+    // under way, left to end on their own), or it was left behind.
     void Finished();
 
 private:
@@ -76,6 +80,7 @@ private:
     class Observer;
 
     void Abandon();
+    void ResultReady();
     void Ended();
 
     QString action_;
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<Shared> shared_;
     QTimer* notAnswering_;
     QTimer* giveUp_;
+    QTimer* settle_;
     bool started_ = false;
     bool stopping_ = false;
     bool finished_ = false;

@@ -2,39 +2,28 @@
 
 #include "core/FileTime.h"
 #include "core/NameList.h"
-#include "core/PackedFileDate.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class Platform;
-
-// What a run tells the window while it goes, and how it learns to stop. A
-// run may go on on another thread; both calls come from that thread.
-class RunObserver {
-public:
-    virtual ~RunObserver() = default;
-
-    // Before each file: how many are done, out of how many, and the name in hand.
-    virtual void Advance(std::size_t done, std::size_t total, std::string_view name) = 0;
-    // Asked between files, never in the middle of one.
-    virtual bool ShouldStop() = 0;
-};
-
 // The files a run changed in one directory (given with its trailing "/"),
 // each with its last-write time before the run and the one the run left.
+// links holds, ascending, the indices of names the listing saw as links to
+// a file: those are followed again when the change is taken back.
 struct ChangeRecord {
     std::string directory;
     NameList names;
     std::vector<FileTime> before;
     std::vector<FileTime> after;
+    std::vector<std::uint32_t> links;
 
     std::size_t Size() const { return names.Size(); }
     bool Empty() const { return names.Empty(); }
-    void Add(std::string_view name, const FileTime& was, const FileTime& now);
+    void Add(std::string_view name, const FileTime& was, const FileTime& now, bool link);
     // Room for as many names and bytes as a run may add, taken once.
     void Reserve(const NameList& upTo);
 };
@@ -65,33 +54,17 @@ struct RunResult {
     // did not give back (skipped, or not reached after a stop), so that they
     // can be tried again.
     ChangeRecord undo;
-    // Every name the run set, with the last-write time it reads now: what the
-    // file list shows afterwards.
+    // Every name the run set or found already right, with the last-write
+    // time it has now: what the file list shows afterwards.
     NamedTimes newTimes;
-    // A restore: full paths of files changed by someone else since, left alone.
+    // Full paths of files left alone because they are no longer what the
+    // plan saw: another program changed their time, or put a link in a
+    // file's place.
     std::vector<std::string> changedSince;
     // A restore: full paths of files it could not give back (gone, no longer
     // a regular file, not opened or not set); kept in undo.
     std::vector<std::string> skipped;
+    // Names the run passed over or never reached: their times may differ
+    // from what the list shows, and are read again.
+    NameList unsettled;
 };
-
-// The files to change, in list order, and the date they get (nothing: a
-// date that has no packed form, which fails to set).
-struct ChangePlan {
-    std::string directory;  // with its trailing "/"
-    NameList names;
-    std::optional<PackedFileDate> date;
-};
-
-// Sets the date of every file of the plan in list order, opening each
-// exclusively; the first failure ends the run and no later file is changed.
-// Files are opened a few ahead of the one being set; those never reached are
-// closed untouched. Files already changed stay changed. Returns once every
-// file is closed.
-RunResult ApplyChange(const ChangePlan& plan, Platform& platform, RunObserver& observer);
-
-// Gives every file of the record its earlier time back, in list order, with
-// the same opening rules. A file whose time is no longer the one the change
-// left is left alone and listed; a file that cannot be given back is skipped,
-// listed and kept for another try; the rest are restored all the same.
-RunResult RestoreChange(const ChangeRecord& record, Platform& platform, RunObserver& observer);

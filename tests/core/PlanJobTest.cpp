@@ -1,0 +1,450 @@
+#include "core/ChangeCommand.h"
+#include "core/PlanJob.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/LoggingNotifier.h"
+#include "tests/support/RunChange.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
+
+// Records progress and stops once a given number of files has begun.
+class StopAfter final : public RunObserver {
+public:
+    explicit StopAfter(std::size_t files) : limit_(files) {}
+    std::vector<std::string> advances;
+
+    void Advance(std::size_t done, std::size_t total, std::string_view name) override
+    {
+        advances.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + std::string(name));
+    }
+    bool ShouldStop() override { return advances.size() >= limit_; }
+
+private:
+    std::size_t limit_;
+};
+
+class PlanJobTest : public ::testing::Test {
+protected:
+    PlanJobTest()
+    {
+        NameList names;
+        for (const char* name : {"A", "B", "C"}) {
+            names.Add(name);
+            platform.files[std::string("/d/") + name].time = {1'000'000 + name[0], 500 + name[0]};
+        }
+        plan = Plan::SetAll("/d/", std::move(names), {}, FileTime{kNewDate, 0}, 0);
+    }
+
+    FileTime Time(const char* name) { return platform.files[std::string("/d/") + name].time; }
+
+    EventLog log;
+    FakePlatform platform{log};
+    LoggingNotifier notifier{log};
+    Plan plan;
+    StopAfter endless{SIZE_MAX};
+};
+
+TEST_F(PlanJobTest, RemembersEachChangedFileWithItsTimesInListOrder)
+{
+    const RunResult result = RunPlan(plan, platform, endless);
+    EXPECT_EQ(result.done, 3u);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(endless.advances, (std::vector<std::string>{"0/3 A", "1/3 B", "2/3 C"}));
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B", "set /d/C"}));
+    ASSERT_EQ(result.undo.Size(), 3u);
+    EXPECT_EQ(result.undo.directory, "/d/");
+    EXPECT_EQ(result.undo.names[1], "B");
+    EXPECT_EQ(result.undo.before[1], (FileTime{1'000'000 + 'B', 500 + 'B'}));
+    EXPECT_EQ(result.undo.after[1], (FileTime{kNewDate, 0}));
+    ASSERT_EQ(result.newTimes.Size(), 3u);
+    EXPECT_EQ(result.newTimes.times[2], (FileTime{kNewDate, 0}));
+    EXPECT_EQ(platform.scopes, (std::vector<std::string>{"/d/", "/d/", "/d/"}));
+    EXPECT_TRUE(platform.AllClosed());
+}
+
+TEST_F(PlanJobTest, FailureAndStopEndTheRunAndKeepWhatWasChanged)
+{
+    platform.files["/d/B"].writable = false;
+    RunResult result = RunPlan(plan, platform, endless);
+    EXPECT_EQ(platform.Events({"set"}), EventLog{"set /d/A"});  // C at most opened ahead, never set
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->message, "ﾌｧｲﾙ/d/Bがｵｰﾌﾟﾝできません。");
+    EXPECT_TRUE(result.failure->warningSound);
+    EXPECT_TRUE(platform.AllClosed());
+    ASSERT_EQ(result.undo.Size(), 1u);  // A can be taken back
+    EXPECT_EQ(result.undo.names[0], "A");
+
+    platform.files["/d/B"] = {};
+    platform.files["/d/B"].setFails = true;
+    result = RunPlan(plan, platform, endless);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->message, "日付がｾｯﾄできません。");
+    EXPECT_FALSE(result.failure->warningSound);
+    EXPECT_TRUE(platform.AllClosed());
+
+    platform.files["/d/B"].setFails = false;
+    log.clear();
+    StopAfter two(2);
+    result = RunPlan(plan, platform, two);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.done, 2u);
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B"}));  // the file in hand is finished
+    EXPECT_TRUE(platform.AllClosed());
+}
+
+TEST_F(PlanJobTest, RestoreGivesEveryFileItsTimeBackInOrder)
+{
+    const FileTime a = Time("A");
+    const FileTime c = Time("C");
+    const RunResult change = RunPlan(plan, platform, endless);
+    log.clear();
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform, endless);
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B", "set /d/C"}));
+    EXPECT_EQ(Time("A"), a);
+    EXPECT_EQ(Time("C"), c);
+    EXPECT_TRUE(restore.undo.Empty());  // nothing left to take back
+    EXPECT_EQ(restore.newTimes.times[0], a);
+    EXPECT_TRUE(restore.changedSince.empty());
+}
+
+TEST_F(PlanJobTest, RestoreLeavesAFileChangedSinceAloneAndNamesIt)
+{
+    const RunResult change = RunPlan(plan, platform, endless);
+    const FileTime touched{2'000'000'000, 7};
+    platform.files["/d/B"].time = touched;
+    log.clear();
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform, endless);
+    EXPECT_EQ(Time("B"), touched);
+    EXPECT_EQ(restore.changedSince, std::vector<std::string>{"/d/B"});
+    EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));  // the others are still restored
+
+    ReportRunResult(restore, notifier);
+    EXPECT_EQ(log.back(),
+              "information "
+              "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。\n- /d/B");
+}
+
+TEST_F(PlanJobTest, RestoreSkipsWhatItCannotGiveBackAndKeepsItForAnotherTry)
+{
+    const RunResult change = RunPlan(plan, platform, endless);
+    platform.files["/d/A"].setFails = true;
+    platform.files["/d/B"].writable = false;
+    RunResult restore = RunPlan(Plan::Restore(change.undo), platform, endless);
+    EXPECT_FALSE(restore.failure);
+    EXPECT_EQ(restore.skipped, (std::vector<std::string>{"/d/A", "/d/B"}));
+    EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));  // restored all the same
+    ASSERT_EQ(restore.undo.Size(), 2u);
+    EXPECT_EQ(restore.undo.names[0], "A");
+    EXPECT_EQ(restore.undo.names[1], "B");
+    EXPECT_TRUE(platform.AllClosed());
+
+    platform.files["/d/A"].setFails = false;
+    platform.files["/d/B"].writable = true;
+    restore = RunPlan(Plan::Restore(restore.undo), platform, endless);
+    EXPECT_TRUE(restore.skipped.empty());
+    EXPECT_TRUE(restore.undo.Empty());
+    EXPECT_EQ(Time("A"), (FileTime{1'000'000 + 'A', 500 + 'A'}));
+    EXPECT_EQ(Time("B"), (FileTime{1'000'000 + 'B', 500 + 'B'}));
+}
+
+TEST_F(PlanJobTest, AStoppedRestoreKeepsWhatItDidNotReach)
+{
+    const RunResult change = RunPlan(plan, platform, endless);
+    StopAfter one(1);
+    const RunResult restore = RunPlan(Plan::Restore(change.undo), platform, one);
+    EXPECT_TRUE(restore.stopped);
+    EXPECT_EQ(Time("A"), (FileTime{1'000'000 + 'A', 500 + 'A'}));
+    ASSERT_EQ(restore.undo.Size(), 2u);
+    EXPECT_EQ(restore.undo.names[0], "B");
+    EXPECT_EQ(restore.undo.after[1], (FileTime{kNewDate, 0}));
+}
+
+TEST_F(PlanJobTest, AFileThatAlreadyHadTheDateHasNothingToTakeBack)
+{
+    // So a second name of one file (a link) is remembered once, by the first.
+    platform.files["/d/B"].time = {kNewDate, 0};
+    const RunResult change = RunPlan(plan, platform, endless);
+    EXPECT_EQ(change.done, 3u);
+    EXPECT_EQ(change.newTimes.Size(), 3u);
+    ASSERT_EQ(change.undo.Size(), 2u);
+    EXPECT_EQ(change.undo.names[1], "C");
+}
+
+TEST_F(PlanJobTest, EachTargetFindsEachFilesNewTime)
+{
+    struct Case {
+        const char* what;
+        Plan plan;
+        std::vector<FileTime> expected;  // A, B, C afterwards
+        EventLog sets;
+    };
+    const FileTime a{1'000, 5};
+    const FileTime b{5'000, 7};
+    const FileTime c{9'000, 999'999'999};
+    NameList names{"A", "B", "C"};
+    // B already lies within the confirmed two-second step: left exactly as it is.
+    const FileTime step{b.seconds - 1, 0};
+    Plan recorded = Plan::SetAll("/d/", names, {}, std::nullopt, 0);
+    recorded.target = Plan::Target::Recorded;
+    recorded.times = {{7, 1}, {8, 2}, {9, 3}};
+    recorded.expected = {a, {1, 1}, c};  // B moved since it was read
+    const std::vector<Case> cases = {
+        {"fixed", Plan::SetAll("/d/", names, {}, step, 2'000'000'000), {step, b, step}, {"set /d/A", "set /d/C"}},
+        {"shift forward, keeping the fraction",
+         Plan::ShiftAll("/d/", names, {}, 93'600'000'000'000),
+         {{a.seconds + 93'600, a.nanoseconds}, {b.seconds + 93'600, b.nanoseconds}, {c.seconds + 93'600, c.nanoseconds}},
+         {"set /d/A", "set /d/B", "set /d/C"}},
+        {"shift back across a second", Plan::ShiftAll("/d/", names, {}, -600'000'000),
+         {{a.seconds - 1, a.nanoseconds + 400'000'000},
+          {b.seconds - 1, b.nanoseconds + 400'000'000},
+          {c.seconds, 399'999'999}},
+         {"set /d/A", "set /d/B", "set /d/C"}},
+        {"recorded", recorded, {{7, 1}, b, {9, 3}}, {"set /d/A", "set /d/C"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        platform.files["/d/A"].time = a;
+        platform.files["/d/B"].time = b;
+        platform.files["/d/C"].time = c;
+        log.clear();
+        const RunResult result = RunPlan(test.plan, platform, endless);
+        EXPECT_FALSE(result.failure);
+        EXPECT_EQ(platform.Events({"set"}), test.sets);
+        EXPECT_EQ((std::vector<FileTime>{Time("A"), Time("B"), Time("C")}), test.expected);
+        // Ctrl+Z takes back exactly the files that were set.
+        EXPECT_EQ(result.undo.Size(), test.sets.size());
+        EXPECT_TRUE(platform.AllClosed());
+    }
+}
+
+TEST_F(PlanJobTest, AFileMovedSinceThePlanIsLeftAloneAndNamed)
+{
+    plan.target = Plan::Target::Recorded;
+    plan.times = {{7, 0}, {8, 0}, {9, 0}};
+    plan.expected = {Time("A"), {1, 1}, Time("C")};
+    const RunResult result = RunPlan(plan, platform, endless);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.changedSince, std::vector<std::string>{"/d/B"});
+    EXPECT_EQ(result.unsettled, NameList{"B"});  // its row is read again
+    EXPECT_EQ(result.done, 2u);
+}
+
+TEST_F(PlanJobTest, ALinkInAListedFilesPlaceIsNotFollowed)
+{
+    platform.files["/d/B"].link = true;
+    const FileTime b = Time("B");
+    RunResult result = RunPlan(plan, platform, endless);
+    EXPECT_EQ(Time("B"), b);
+    EXPECT_EQ(result.changedSince, std::vector<std::string>{"/d/B"});
+    EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/C"}));
+
+    // Listed as a link, it is followed, and again when taken back.
+    plan.links = {1};
+    result = RunPlan(plan, platform, endless);
+    EXPECT_EQ(Time("B"), (FileTime{kNewDate, 0}));
+    EXPECT_EQ(result.undo.links, std::vector<std::uint32_t>{0});  // B is the record's first
+    RunPlan(Plan::Restore(result.undo), platform, endless);
+    EXPECT_EQ(Time("B"), b);
+}
+
+// The fake behind a gate: an open or a close of one name waits until the
+// test lets it go, as a share that stops answering for one file. Every open
+// takes a millisecond, as on a share, so that files are opened one by one.
+class GatedPlatform final : public Platform {
+public:
+    explicit GatedPlatform(FakePlatform& inner) : inner_(inner) {}
+
+    std::string heldOpen;
+    std::string heldClose;
+    // A set of this name waits until a held call is out, so that it is.
+    std::string setAfterHold;
+
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        condition_.notify_all();
+    }
+    bool IsHolding() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return holding_;
+    }
+
+    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
+    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (name == heldOpen) {
+            Hold();
+        }
+        OpenedFile file = inner_.OpenFile(directory, name, access, links);
+        if (file.IsOpen()) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            names_[file.handle] = std::string(name);
+        }
+        return file;
+    }
+    SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (names_[file] == setAfterHold) {
+            condition_.wait(lock, [this] { return holding_; });
+        }
+        lock.unlock();
+        return inner_.SetModifiedTime(file, modified, seen);
+    }
+    void CloseFile(FileHandle file) override
+    {
+        std::string name;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            name = names_[file];
+        }
+        if (name == heldClose) {
+            Hold();
+        }
+        inner_.CloseFile(file);
+    }
+    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
+    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
+    {
+        return inner_.TimeToLocalDate(time);
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        holding_ = true;
+        condition_.notify_all();
+        condition_.wait(lock, [this] { return released_; });
+        holding_ = false;
+    }
+
+    FakePlatform& inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    std::map<FileHandle, std::string> names_;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
+// Tells when the result is final.
+class ReadyWatch final : public RunObserver {
+public:
+    std::atomic<bool> ready{false};
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
+    void ResultReady() override { ready = true; }
+};
+
+template <class Predicate> bool Eventually(Predicate condition)
+{
+    for (int i = 0; i < 5000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+TEST_F(PlanJobTest, TheResultIsFinalWhileACallOnAnotherFileIsStillOut)
+{
+    struct Case {
+        const char* what;
+        const char* setFails;
+        const char* heldOpen;
+        const char* heldClose;
+        std::size_t done;
+        bool failed;
+    };
+    // A set fails while a later file's open is out; every file is set while
+    // an earlier one's close is out.
+    for (const Case& test : {Case{"open ahead", "B", "C", "", 1, true}, Case{"close behind", "", "", "A", 3, false}}) {
+        SCOPED_TRACE(test.what);
+        EventLog events;
+        FakePlatform fake{events};
+        for (const char* name : {"A", "B", "C"}) {
+            fake.files[std::string("/d/") + name].setFails = std::string(name) == test.setFails;
+            fake.files[std::string("/d/") + name].time = {1'000 + name[0], 0};
+        }
+        GatedPlatform gated{fake};
+        gated.heldOpen = test.heldOpen;
+        gated.heldClose = test.heldClose;
+        gated.setAfterHold = test.setFails;
+        ReadyWatch watch;
+        PlanJob job(std::make_shared<const Plan>(plan));
+        std::thread worker([&] { job.Exec(gated, watch); });
+        ASSERT_TRUE(Eventually([&] { return watch.ready.load(); }));
+        EXPECT_TRUE(job.IsResultReady());
+        const RunResult result = job.TakeResult();
+        EXPECT_EQ(result.done, test.done);
+        EXPECT_EQ(result.failure.has_value(), test.failed);
+        EXPECT_EQ(result.undo.Size(), test.done);  // every set that returned can be taken back
+        EXPECT_TRUE(Eventually([&] { return gated.IsHolding(); }));
+        gated.Release();
+        worker.join();
+        EXPECT_TRUE(fake.AllClosed());
+    }
+}
+
+TEST_F(PlanJobTest, ARunGivenUpOnKeepsEveryFileWhoseSetReturned)
+{
+    GatedPlatform gated{platform};
+    gated.heldOpen = "C";  // the file in hand never comes back
+    PlanJob job(std::make_shared<const Plan>(plan));
+    ReadyWatch watch;
+    std::thread worker([&] { job.Exec(gated, watch); });
+    ASSERT_TRUE(Eventually([&] { return gated.IsHolding() && Time("B") == FileTime{kNewDate, 0}; }));
+    const RunResult taken = job.TakeResult();
+    EXPECT_FALSE(job.IsResultReady());
+    EXPECT_EQ(taken.done, 2u);
+    ASSERT_EQ(taken.undo.Size(), 2u);
+    EXPECT_EQ(taken.undo.names[1], "B");
+    // The call comes back at last: C is set, and nobody is told twice.
+    gated.Release();
+    worker.join();
+    EXPECT_EQ(job.TakeResult().done, 0u);
+}
+
+TEST(ReportRunResult, SoundBeforeTheMessageAndALongListCut)
+{
+    EventLog log;
+    LoggingNotifier notifier{log};
+    RunResult result;
+    result.failure = RunFailure{"m", true};
+    for (int i = 0; i < 25; ++i) {
+        result.changedSince.push_back("/f" + std::to_string(i));
+    }
+    ReportRunResult(result, notifier);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "beep");
+    EXPECT_EQ(log[1], "error m");
+    // A notice, not an error, with the names as a list of their own.
+    EXPECT_EQ(log[2].rfind("information ", 0), 0u);
+    EXPECT_NE(log[2].find("\n- /f19\n- ほか 5 件"), std::string::npos);
+
+    log.clear();
+    result = {};
+    result.stopped = true;
+    ReportRunResult(result, notifier);
+    EXPECT_TRUE(log.empty());  // a stop is what the user asked for
+}
+
+}  // namespace
