@@ -94,6 +94,6 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
         }
         notifier.ShowError(result.failure->message);
     }
-    ShowNames(kChangedSinceHeader, result.changedSince, notifier);
+    ShowNames(result.restore ? kChangedSinceHeader : kReplacedSinceHeader, result.changedSince, notifier);
     ShowNames(kSkippedHeader, result.skipped, notifier);
 }

@@ -11,5 +11,7 @@ inline constexpr char kWriteOpenFailedSuffix[] = "がｵｰﾌﾟﾝできませ
 inline constexpr char kDateSetFailed[] = "日付がｾｯﾄできません。";
 inline constexpr char kSkippedHeader[] = "次のファイルは、なくなったか開けないか\n日付をセットできなかったため、\n元に"
                                          "戻しませんでした。Ctrl+Z でもう一度試せます。";
+inline constexpr char kReplacedSinceHeader[] =
+    "次のファイルは、選んだあとで\nほかのプログラムが変えたか置き換えたため、\n変更しませんでした。";
 inline constexpr char kChangedSinceHeader[] =
     "次のファイルは、変更のあとで\nほかのプログラムが日付を変えたため、\n元に戻しませんでした。";

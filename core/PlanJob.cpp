@@ -91,6 +91,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(job_.mutex_);
             RunResult& result = job_.result_;
+            result.restore = plan_.purpose == Plan::Purpose::Restore;
             result.undo.directory = plan_.directory;
             result.newTimes.directory = plan_.directory;
             // Grown once rather than doubled along the way: on a million

@@ -46,6 +46,7 @@ struct RunFailure {
 };
 
 struct RunResult {
+    bool restore = false;  // a restore's result, not a change's
     std::size_t done = 0;  // files dealt with, the failing one not counted
     bool stopped = false;  // the user stopped it between two files
     std::optional<RunFailure> failure;

@@ -2,6 +2,7 @@
 // file-system surprise we could think of. Each case checks the exact
 // messages, which files changed and to what, and that nothing else changed.
 #include "core/ChangeCommand.h"
+#include "core/ChangeMessages.h"
 #include "tests/support/RunChange.h"
 #include "core/DateDialog.h"
 #include "core/FileBrowser.h"
@@ -373,6 +374,43 @@ TEST_F(FaultMatrix, ALinkChangesItsTargetNotItself)
     EXPECT_TRUE(notifier.events.empty());
     EXPECT_EQ(after.at("target").mtime.tv_sec, kConfirmed);
     EXPECT_TRUE(after.at("link") == before.at("link"));
+}
+
+TEST_F(FaultMatrix, ALinkPutInAListedFilesPlaceIsNeverFollowed)
+{
+    TempDir elsewhere;
+    const std::string secret = elsewhere.CreateFile("passwd", "root:x:0:0::/root:/bin/sh\n");
+    const timespec old[2] = {{kOld, 0}, {kOld, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, secret.c_str(), old, 0), 0);
+    AddFile("a.txt");
+    AddFile("b.txt");
+    browser.SelectAll();
+    dialog.whileOpen = [&] {
+        ASSERT_EQ(::unlink(PathOf("a.txt").c_str()), 0);
+        ASSERT_EQ(::symlink(secret.c_str(), PathOf("a.txt").c_str()), 0);
+    };
+    RunAndExpect({"b.txt"}, {"information: " + std::string(kReplacedSinceHeader) + "\n" + PathOf("a.txt")}, {"a.txt"});
+    struct stat status {};
+    ASSERT_EQ(::stat(secret.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, kOld);
+}
+
+TEST_F(FaultMatrix, ConfirmingTheDateAFileHasAlreadyLeavesItExactly)
+{
+    // The dialog shows 12:34:56 for a file at 12:34:57.123456789 (the
+    // two-second step): OK unchanged keeps its exact time.
+    AddFile("a.txt");
+    AddFile("b.txt");
+    const timespec within[2] = {{kOld, 0}, {kConfirmed + 1, 123'456'789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("a.txt").c_str(), within, 0), 0);
+    const timespec past[2] = {{kOld, 0}, {kConfirmed + 2, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("b.txt").c_str(), past, 0), 0);
+    browser.SelectAll();
+    RunAndExpect({"b.txt"}, {});
+    struct stat status {};
+    ASSERT_EQ(::stat(PathOf("a.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, kConfirmed + 1);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 123'456'789);
 }
 
 TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
