@@ -280,10 +280,9 @@ PlanJob::PlanJob(std::shared_ptr<const Plan> plan) : plan_(std::move(plan))
 {
 }
 
-RunResult PlanJob::Exec(Platform& platform, RunObserver& observer)
+void PlanJob::Exec(Platform& platform, RunObserver& observer)
 {
     Run(*this, platform, observer).Go();
-    return TakeResult();
 }
 
 RunResult PlanJob::TakeResult()

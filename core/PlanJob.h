@@ -29,9 +29,9 @@ public:
 
     const Plan& GetPlan() const { return *plan_; }
 
-    // Runs the plan on the calling thread, and returns its result (empty if
-    // it was taken already) once every file it opened is closed.
-    RunResult Exec(Platform& platform, RunObserver& observer);
+    // Runs the plan on the calling thread, and returns once every file it
+    // opened is closed. The result stays with the job.
+    void Exec(Platform& platform, RunObserver& observer);
 
     // From any thread: the result once ready; asked before (a run given up
     // on), what the run has done so far, and from then on it records

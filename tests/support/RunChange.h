@@ -62,7 +62,8 @@ inline void RunChange(Selection selection, DateDialog& dialog, Platform& platfor
     }
     UnstoppedRun observer;
     PlanJob job(std::make_shared<const Plan>(std::move(*plan)));
-    ReportRunResult(job.Exec(platform, observer), notifier);
+    job.Exec(platform, observer);
+    ReportRunResult(job.TakeResult(), notifier);
 }
 
 inline void RunChange(const ListBrowser& browser, DateDialog& dialog, Platform& platform, Clock& clock,
@@ -75,7 +76,8 @@ inline void RunChange(const ListBrowser& browser, DateDialog& dialog, Platform& 
 inline RunResult RunPlan(Plan plan, Platform& platform, RunObserver& observer)
 {
     PlanJob job(std::make_shared<const Plan>(std::move(plan)));
-    return job.Exec(platform, observer);
+    job.Exec(platform, observer);
+    return job.TakeResult();
 }
 
 inline RunResult RunPlan(Plan plan, Platform& platform)
