@@ -17,6 +17,10 @@ constexpr std::size_t kOpenChunk = 16;
 // How long a waiting run holds out for a batch before the file in hand
 // alone will do.
 constexpr auto kBatchWait = std::chrono::milliseconds(2);
+// How long a run that found a file in use waits for the calls under way to
+// end before it tries again all the same: a call on another file that never
+// returns must not hold the run.
+constexpr auto kDrainWait = std::chrono::seconds(1);
 
 void Smooth(double& average, double sample)
 {
@@ -298,14 +302,15 @@ OpenedFile OpenPipeline::Take(std::size_t index)
 OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
 {
     // The lock in the way may be the run's own: an earlier name of the same
-    // file not closed yet, or a later one opened ahead. Let every open and
-    // close under way end, put back what is open ahead on that file, and try
-    // once more; a lock that is still there belongs to another program.
+    // file not closed yet, or a later one opened ahead. Let the opens and
+    // closes under way end (for a while), put back what is open ahead on
+    // that file, and try once more; a lock that is still there belongs to
+    // another program.
     std::unique_lock<std::mutex> lock(mutex_);
     FlushClosesLocked();
     state_ = RunState::Draining;
     workCondition_.notify_all();
-    readyCondition_.wait(lock, [this] { return DrainedLocked(); });
+    readyCondition_.wait_for(lock, kDrainWait, [this] { return DrainedLocked(); });
     state_ = RunState::Retrying;
     const auto putBack = [&](OpenedFile& file) {
         if (file.IsOpen() && file.identity == failed.identity) {

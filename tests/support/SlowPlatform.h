@@ -2,7 +2,11 @@
 
 #include "core/Platform.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <map>
+#include <string>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,6 +25,11 @@ public:
     std::atomic<int> readOpens{0};
     std::atomic<int> readOpensEnded{0};
     std::atomic<int> sets{0};
+
+    // Opens of this name alone wait while held, when it is set; a set of
+    // failingSet fails as a share's can (EIO).
+    std::string heldName;
+    std::string failingSet;
 
     // While held, opens wait: a file in hand (or a start value) that takes
     // as long as a test likes.
@@ -61,13 +70,27 @@ public:
         }
         std::this_thread::sleep_for(delay_ * count);
         writeOpens += count;
-        WhileHeld();
+        if (heldName.empty() || std::find(names.begin(), names.end(), heldName) != names.end()) {
+            WhileHeld();
+        }
         inner_.OpenFiles(directory, names, links, access, opened);
+        const std::lock_guard<std::mutex> lock(holdMutex_);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (opened[i].IsOpen()) {
+                names_[opened[i].handle] = std::string(names[i]);
+            }
+        }
     }
     void CloseFiles(std::span<const FileHandle> files) override { inner_.CloseFiles(files); }
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
     {
         std::this_thread::sleep_for(delay_);
+        if (!failingSet.empty()) {
+            const std::lock_guard<std::mutex> lock(holdMutex_);
+            if (names_[file] == failingSet) {
+                return {EIO, {}};
+            }
+        }
         const SetOutcome outcome = inner_.SetModifiedTime(file, modified, seen);
         ++sets;
         return outcome;
@@ -91,4 +114,5 @@ private:
     std::mutex holdMutex_;
     std::condition_variable released_;
     bool held_ = false;
+    std::map<FileHandle, std::string> names_;  // guarded by holdMutex_
 };

@@ -170,6 +170,8 @@ private slots:
         slow.writeOpens = 0;
         slow.readOpens = 0;
         slow.readOpensEnded = 0;
+        slow.heldName.clear();
+        slow.failingSet.clear();
         MakeFolder();
     }
 
@@ -387,6 +389,30 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("5 個中 2 個のファイルを変更し、「f0002.txt」で止まりました。"));
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, kConfirmed);
         QCOMPARE(StatOf(PathOf(Numbered(3))).st_mtim.tv_sec, time_t(1'200'000'003));
+    }
+
+    void aFailureIsToldAtOnceWhileACallOnAnotherFileIsOut()
+    {
+        // The third file's set fails while the fifth one's open, ahead, does
+        // not come back: the run's end waits for neither.
+        MakeFiles(5);
+        slow.failingSet = Numbered(2);
+        slow.heldName = Numbered(4);
+        slow.Hold();
+        Start(slow);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(notifier.events, std::vector<std::string>{"日付がｾｯﾄできません。"});
+        QCOMPARE(Status(), QStringLiteral("5 個中 2 個のファイルを変更し、「f0002.txt」で止まりました。"));
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(2));
+        QCOMPARE(StatOf(PathOf(Numbered(3))).st_mtim.tv_sec, time_t(1'200'000'003));
+        slow.Release();
+        // Ctrl+Z gives both back, to the nanosecond.
+        PressUndo();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_nsec, 123'456'789);
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
     }
 
     void oneFileOnAShareThatWaitsIsReadOffTheWindowsThread()
