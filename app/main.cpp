@@ -32,8 +32,6 @@ int main(int argc, char** argv)
     TMainForm mainForm(notifier, platform, *platform);
     TDateSetForm dateSetForm(notifier, *platform, &mainForm);
     mainForm.SetDateDialog(&dateSetForm);
-    MainForm = &mainForm;
-    DateSetForm = &dateSetForm;
     mainForm.show();
 
     const int exitCode = QApplication::exec();
@@ -45,7 +43,5 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
-    DateSetForm = nullptr;
-    MainForm = nullptr;
     return exitCode;
 }

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TDateSetForm* DateSetForm = nullptr;
 
 namespace {
 

@@ -65,4 +65,3 @@ private:
     Clock& clock_;
 };
 
-extern TDateSetForm* DateSetForm;

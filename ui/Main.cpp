@@ -39,7 +39,6 @@
 #include <climits>
 #include <unistd.h>
 
-TMainForm* MainForm = nullptr;
 
 namespace {
 

@@ -123,4 +123,3 @@ private:
     RunController* runs_;
 };
 
-extern TMainForm* MainForm;

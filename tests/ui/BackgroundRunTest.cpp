@@ -140,7 +140,7 @@ private:
 
     // Waits until the progress window has been refreshed count more times:
     // what it shows must outlast its refreshes.
-    static void WaitForProgressRefreshes(int count)
+    void WaitForProgressRefreshes(int count) const
     {
         QTimer* refresh = nullptr;
         const auto* tracker = MainForm->findChild<ProgressTracker*>();

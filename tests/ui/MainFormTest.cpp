@@ -103,14 +103,14 @@ private:
         WaitUntilRead();
     }
 
-    static void Open(const std::string& directory)
+    void Open(const std::string& directory) const
     {
         MainForm->DirectoryListBox1->SetDirectory(directory);
         WaitUntilRead();
     }
 
     // The subfolder of the current folder shown with this name, if any.
-    static QModelIndex Subfolder(const QString& name)
+    QModelIndex Subfolder(const QString& name) const
     {
         const QAbstractItemModel* model = MainForm->DirectoryListBox1->model();
         const QModelIndex current = MainForm->DirectoryListBox1->Model()->CurrentFolder();

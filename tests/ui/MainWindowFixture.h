@@ -22,6 +22,8 @@
 class MainWindowFixture {
 protected:
     std::string dir;  // the test folder's real path
+    TMainForm* MainForm = nullptr;
+    TDateSetForm* DateSetForm = nullptr;
 
     std::string PathOf(const std::string& name) const { return dir + "/" + name; }
 
@@ -66,7 +68,7 @@ protected:
     }
 
     // Folders are read in the background: waits until both lists have their entries.
-    static void WaitUntilRead()
+    void WaitUntilRead() const
     {
         QTRY_VERIFY(!MainForm->DirectoryListBox1->IsReading() && MainForm->FileListBox1->IsListComplete());
     }
