@@ -4,10 +4,8 @@
 // directory and removed afterwards.
 //
 //   usage: bench_runner [ROUNDS]   (needs an X display for the start-up rows)
-#include "core/ChangeCommand.h"
-#include "core/DateDialog.h"
-#include "core/FileBrowser.h"
-#include "core/UserNotifier.h"
+#include "core/PackedFileDate.h"
+#include "core/PlanJob.h"
 #include "platform/PosixPlatform.h"
 #include "ui/browse/BrowserItems.h"
 #include "ui/browse/BrowsingSession.h"
@@ -26,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -226,40 +225,10 @@ double DatesOfTheFirstScreen(TFileListBox& list)
     return MillisecondsSince(start);
 }
 
-class AllSelected final : public FileBrowser {
+class Unstopped final : public RunObserver {
 public:
-    AllSelected(std::string directory, std::vector<std::string> names)
-        : directory_(std::move(directory)), names_(std::move(names))
-    {
-    }
-    std::string Directory() const override { return directory_; }
-    int EntryCount() const override { return static_cast<int>(names_.size()); }
-    std::string EntryText(int index) const override { return names_[static_cast<std::size_t>(index)]; }
-    bool IsSelected(int) const override { return true; }
-    int SelectedCount() const override { return EntryCount(); }
-
-private:
-    std::string directory_;
-    std::vector<std::string> names_;
-};
-
-class ConfirmingDialog final : public DateDialog {
-public:
-    void SetHeaderText(const std::string&) override {}
-    void SetFieldText(DateField, const std::string&) override {}
-    int ShowModal() override { return kModalResultOk; }
-    std::string DateTimeText() const override { return "2024/05/06 12:34:56"; }
-};
-
-class FailOnMessage final : public UserNotifier {
-public:
-    void WarningSound() override {}
-    void ShowError(const std::string& message) override
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", message.c_str());
-        std::exit(1);
-    }
-    void ShowInformation(const std::string& message, const std::vector<std::string>&) override { ShowError(message); }
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
 };
 
 struct Row {
@@ -357,15 +326,28 @@ int main(int argc, char** argv)
     {
         std::vector<double> ours, theirs;
         PosixPlatform platform;
-        ConfirmingDialog dialog;
-        FailOnMessage notifier;
-        const AllSelected browser(touched, changeNames);
-        std::vector<std::string> touchArgs = {"touch", "-m", "-d", "2024-05-06 12:34:56"};
-        touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
+        NameList names;
+        for (const std::string& name : changeNames) {
+            names.Add(name);
+        }
         for (int round = 0; round < rounds; ++round) {
+            // Another even second each round, so that every file really changes.
+            const int second = 2 * (round % 30);
+            const std::optional<FileTime> time =
+                platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
+            PlanJob job(std::make_shared<const Plan>(
+                Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
+            Unstopped observer;
             auto start = SteadyClock::now();
-            RunChange(browser, dialog, platform, platform, notifier);
+            job.Exec(platform, observer);
             ours.push_back(MillisecondsSince(start));
+            if (job.TakeResult().done != names.Size()) {
+                std::fprintf(stderr, "the change stopped early\n");
+                return 1;
+            }
+            std::vector<std::string> touchArgs = {"touch", "-m", "-d",
+                                                  "2024-05-07 12:34:" + std::to_string(10 + second / 2)};
+            touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
             theirs.push_back(TimeProcess(touchArgs, touched));
         }
         const double o = Median(ours), t = Median(theirs);

@@ -8,8 +8,8 @@
 // sets the files with `find FOLDER -type f -print0 | xargs -0 touch -m -d`.
 // Prints one Markdown row each for the change and the restore, medians of
 // ROUNDS (default 3), and the ratio to touch.
-#include "core/ChangeRun.h"
 #include "core/PackedFileDate.h"
+#include "core/PlanJob.h"
 #include "platform/PosixPlatform.h"
 
 #include <algorithm>
@@ -82,19 +82,25 @@ int main(int argc, char** argv)
     PosixPlatform platform;
     Unstopped observer;
 
-    ChangePlan plan;
-    plan.directory = folder + "/";
+    NameList names;
     for (const std::string& name : RegularFiles(folder)) {
-        plan.names.Add(name);
+        names.Add(name);
     }
-    const std::size_t count = plan.names.Size();
+    const std::size_t count = names.Size();
+    // The job the window runs, on this thread, as a test's exec() would.
+    const auto run = [&](Plan plan) {
+        PlanJob job(std::make_shared<const Plan>(std::move(plan)));
+        job.Exec(platform, observer);
+        return job.TakeResult();
+    };
     std::vector<double> changes, restores, touches;
     for (int round = 0; round < rounds; ++round) {
         // A different even second each round, so that every file really changes.
         const int second = 2 * (round % 30);
-        plan.date = PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear);
+        const std::optional<FileTime> time =
+            platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
         auto start = SteadyClock::now();
-        const RunResult change = ApplyChange(plan, platform, observer);
+        const RunResult change = run(Plan::SetAll(folder + "/", names, {}, time, kPackedSecondStepNs));
         changes.push_back(MillisecondsSince(start));
         if (change.failure || change.done != count) {
             std::fprintf(stderr, "the change failed after %zu files: %s\n", change.done,
@@ -102,7 +108,7 @@ int main(int argc, char** argv)
             return 1;
         }
         start = SteadyClock::now();
-        const RunResult restore = RestoreChange(change.undo, platform, observer);
+        const RunResult restore = run(Plan::Restore(change.undo));
         restores.push_back(MillisecondsSince(start));
         if (!restore.undo.Empty() || !restore.changedSince.empty() || restore.newTimes.Size() != change.undo.Size()) {
             std::fprintf(stderr, "the restore left %zu files\n", restore.undo.Size() + restore.changedSince.size());
