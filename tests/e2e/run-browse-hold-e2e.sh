@@ -188,15 +188,23 @@ fi
 reset_dates
 echo "opendir /held" >"$rules"
 : >"$rules.held"
+# On the accessibility bus, where there is one, to read the drive list.
+if [[ -n "$A11Y" ]] &&
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+else
+    A11Y=
+fi
 (cd "$MOUNT/held" && exec "$PROGRAM") &
 APP_PID=$!
 MAIN_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1)
 wait_held opendir /held 1 || fail "(started in held) the read of held was never held"
 xdotool windowfocus --sync "$MAIN_WINDOW"
 sleep 0.5
-if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+if [[ -n "$A11Y" ]]; then
     drive=$(/usr/bin/python3 "$SUPPORT/drive-text.py" 10) || true
     [[ "$drive" == *"($MOUNT)" ]] || fail "(started in held) the drive list shows '$drive', not the share"
+    echo "started in held, the drive list shows: $drive"
 fi
 # From the drive list to the tree, which shows held: Backspace goes up.
 xdotool key Tab BackSpace
@@ -217,10 +225,12 @@ chmod +x "$work/drive.sh"
 
 # A private accessibility bus, where there is one, to read the drive list.
 session=()
+a11y=
 if command -v dbus-run-session >/dev/null && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null &&
     [[ -x /usr/libexec/at-spi-bus-launcher ]]; then
     session=(dbus-run-session --)
+    a11y=yes
 fi
-SUPPORT=$support PROGRAM=$program OLD=$old SHOTS=${SHOTS:-} \
+A11Y=$a11y SUPPORT=$support PROGRAM=$program OLD=$old SHOTS=${SHOTS:-} \
     "$support/with-loopfs.sh" --hold "$work/source" "$work/mount" -- \
     "$support/with-xvfb.sh" "${session[@]}" "$work/drive.sh"

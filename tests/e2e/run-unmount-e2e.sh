@@ -48,6 +48,9 @@ app=
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { if [[ -n "$app" ]]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi; }
 trap finish EXIT
+# The accessibility bus first, and the program always on it, to read its messages.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 old=$(date -d "2001-02-03 04:05:06" +%s)
 new=$(date -d "2024-05-06 12:34:56" +%s)
 
