@@ -230,14 +230,15 @@ bool BrowsingSession::FinishUnread(ReadKind kind, std::vector<FolderFailure>& fa
         // folder again (should it be gone too, that read says so).
         tree_ = lastRead_;
         emit FolderShown();
-        emit ReadFinished();
-        if (!failures.empty()) {
-            emit ReadFailed(failures);
-        }
         FolderQuery query;
         query.mask = mask_;
         query.candidates = {lastRead_.path};
         Read(ReadKind::Reread, std::move(query));
+        // Reported once that read is under way: a message box waits for the user.
+        emit ReadFinished();
+        if (!failures.empty()) {
+            emit ReadFailed(failures);
+        }
         return false;
     }
     // Nothing shown can be read, not even the root.
