@@ -14,11 +14,8 @@ namespace {
 
 FolderContents ReadQuery(const FolderQuery& query, FolderContents contents, std::stop_token stop)
 {
-    const DirectoryContent wanted = !query.wantFiles        ? DirectoryContent::Directories
-                                    : query.wantDirectories ? DirectoryContent::Both
-                                                            : DirectoryContent::Files;
     for (const std::string& candidate : query.candidates) {
-        DirectoryListing listing = ReadDirectory(candidate, wanted, stop);
+        DirectoryListing listing = ReadDirectory(candidate, DirectoryContent::Both, stop);
         if (stop.stop_requested()) {
             contents.stopped = true;
             return contents;
@@ -29,28 +26,24 @@ FolderContents ReadQuery(const FolderQuery& query, FolderContents contents, std:
         }
         contents.directory = candidate;
         contents.device = listing.device;
-        if (query.wantFiles) {
-            // A mask of thousands of patterns takes a while on a big folder:
-            // look for a stop request every so many names.
-            const FileMask mask(query.mask);
-            std::size_t seen = 0;
-            listing.files.RemoveIf([&](std::string_view name) {
-                if (contents.stopped || ((++seen & 1023) == 0 && stop.stop_requested())) {
-                    contents.stopped = true;
-                    return false;
-                }
-                return name.front() == '.' || !mask.Matches(name);
-            });
-            if (contents.stopped) {
-                return contents;
+        // A mask of thousands of patterns takes a while on a big folder:
+        // look for a stop request every so many names.
+        const FileMask mask(query.mask);
+        std::size_t seen = 0;
+        listing.files.RemoveIf([&](std::string_view name) {
+            if (contents.stopped || ((++seen & 1023) == 0 && stop.stop_requested())) {
+                contents.stopped = true;
+                return false;
             }
-            SortNames(listing.files);
-            contents.files = std::move(listing.files);
+            return name.front() == '.' || !mask.Matches(name);
+        });
+        if (contents.stopped) {
+            return contents;
         }
-        if (query.wantDirectories) {
-            SortNames(listing.directories);
-            contents.directories = std::move(listing.directories);
-        }
+        SortNames(listing.files);
+        contents.files = std::move(listing.files);
+        SortNames(listing.directories);
+        contents.directories = std::move(listing.directories);
         return contents;
     }
     return contents;

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-// What to read: the first directory of the candidates that can be read.
+// What to read: the first directory of the candidates that can be read, its
+// subfolders and its files.
 struct FolderQuery {
     std::vector<std::string> candidates;
-    bool wantDirectories = true;
-    bool wantFiles = true;
     std::string mask = "*.*";  // for the files
     // A path dropped from a file manager: a folder is read itself, a file
     // its folder (the candidates are then ignored). droppedNames are the
