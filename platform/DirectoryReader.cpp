@@ -66,7 +66,10 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
     // name on ext4): room reserved for that is never copied to grow, and
     // what stays unused is never touched, so it costs no memory.
     struct stat own {};
-    if (::fstat(fd, &own) == 0 && own.st_size > 0) {
+    if (::fstat(fd, &own) == 0) {
+        listing.device = static_cast<std::uint64_t>(own.st_dev);
+    }
+    if (own.st_size > 0) {
         const auto bytes = static_cast<std::size_t>(std::min<off_t>(own.st_size, off_t(1) << 30));
         (wantFiles ? listing.files : listing.directories).Reserve(bytes / 8, bytes);
     }

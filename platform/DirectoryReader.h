@@ -14,6 +14,9 @@ struct DirectoryListing {
     NameList files;
     NameList directories;
     int error = 0;  // errno of opening or reading the directory, 0 on success
+    // The volume the directory was read on: a path read again on another
+    // one had its volume taken away (unmounted) in between.
+    std::uint64_t device = 0;
 };
 
 enum class DirectoryContent { Files, Directories, Both };
@@ -23,7 +26,8 @@ enum class DirectoryContent { Files, Directories, Both };
 DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted, std::stop_token stop = {});
 
 // A handle on a directory, to look at its entries by name; -1 (errno set)
-// when it cannot be opened. The caller closes it.
+// when it cannot be opened. The caller closes it, and should not keep it
+// longer than it needs it: an open handle keeps the volume from being unmounted.
 int OpenDirectoryHandle(const std::string& path);
 
 // The last-write time of the entry name (raw bytes) in the directory of the

@@ -137,7 +137,7 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // Folders that cannot be read are reported in one place, whoever asked.
     connect(session_, &BrowsingSession::ReadFailed, this, [this](const std::vector<FolderFailure>& failures) {
         for (const FolderFailure& failure : failures) {
-            notifier_.ShowError(DirectoryErrorMessage(failure.directory, failure.error));
+            notifier_.ShowError(DirectoryErrorMessage(failure));
         }
     });
     connect(session_, &BrowsingSession::MaskChanged, Edit1, &QLineEdit::setText);
@@ -357,7 +357,12 @@ void TMainForm::ListStartDirectory()
         return;
     }
     startListed_ = true;
-    DirectoryListBox1->SetDirectory(std::vector<std::string>{StartDirectory(), "/"});
+    const std::string start = StartDirectory();
+    // From here on the start folder is known by its path: a working folder
+    // on a volume would keep the user from unmounting it. Nothing is read
+    // relative to it, so should even the root fail, nothing else does.
+    [[maybe_unused]] const int moved = ::chdir("/");
+    DirectoryListBox1->SetDirectory(std::vector<std::string>{start, "/"});
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -6,9 +6,13 @@
 # 1. A mask typed (or F5 pressed) while the folder "slow" is still being read:
 #    once the read is let go the list shows "slow", so Ctrl+A and 変更 change
 #    exactly the files of "slow" and none of the folder left before.
-# 2. The folder "held" never answers, and is asked for twice: the folder
-#    "other" still lists (and its files change), and Ctrl+Q ends the program
-#    within 3 s, the reads of "held" still hanging.
+# 2. The folder "held" never answers, and is asked for again (Enter, F5): no
+#    second read of it starts; the tree shows it at once, so Backspace goes
+#    up, the folder "other" still lists (and its files change), and Ctrl+Q
+#    ends the program within 3 s, the read of "held" still hanging.
+# 3. Started in "held": the drive list names the share (read through the
+#    accessibility bus where there is one), and Backspace in the tree goes up
+#    to the share's folder, whose files 変更 then changes.
 # Exits 77 where FUSE cannot mount or a tool is missing.
 #   usage: run-browse-hold-e2e.sh PROGRAM
 set -euo pipefail
@@ -146,10 +150,12 @@ xdotool key Tab
 xdotool type --delay 30 held
 xdotool key Return
 wait_held opendir /held 1 || fail "the read of held was never held"
-# Asked for again: a second read stuck beside the first.
-xdotool key Return
-wait_held opendir /held 2 || fail "the second read of held never started"
-# Typed names search the tree; within the search's interval they would add up.
+# Asked for again (Enter on it, F5): the read still out answers for them.
+xdotool key Return F5
+sleep 1
+(($(held_count opendir /held) == 1)) || fail "held was read again beside the read still out"
+# The tree shows held at once: Backspace goes up to the share's folder.
+xdotool key BackSpace
 sleep 0.6
 xdotool type --delay 30 other
 xdotool key Return Tab Tab
@@ -175,17 +181,56 @@ else
     wait "$APP_PID" || status=$?
     APP_PID=
     ((status == 0)) || fail "the program ended with status $status"
-    echo "Ctrl+Q ended the program in ${ended} ms with two reads of held hanging"
+    echo "Ctrl+Q ended the program in ${ended} ms with the read of held hanging"
 fi
-(($(held_count opendir /held) >= 2)) || fail "held was not asked for twice"
+
+# --- 3. Started in a folder that never answers -------------------------------
+reset_dates
+echo "opendir /held" >"$rules"
+: >"$rules.held"
+# On the accessibility bus, where there is one, to read the drive list.
+if [[ -n "$A11Y" ]] &&
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+else
+    A11Y=
+fi
+(cd "$MOUNT/held" && exec "$PROGRAM") &
+APP_PID=$!
+MAIN_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1)
+wait_held opendir /held 1 || fail "(started in held) the read of held was never held"
+xdotool windowfocus --sync "$MAIN_WINDOW"
+sleep 0.5
+if [[ -n "$A11Y" ]]; then
+    drive=$(/usr/bin/python3 "$SUPPORT/drive-text.py" 10) || true
+    [[ "$drive" == *"($MOUNT)" ]] || fail "(started in held) the drive list shows '$drive', not the share"
+    echo "started in held, the drive list shows: $drive"
+fi
+# From the drive list to the tree, which shows held: Backspace goes up.
+xdotool key Tab BackSpace
+sleep 0.6
+xdotool key Tab Tab
+change_listed_files || true
+got=$(changed_files .)
+expected=$(cd "$storage" && for f in a*.txt; do echo -n "$f "; done)
+[[ "$got" == "$expected" ]] || fail "(started in held) after Backspace the share's folder did not change: '$got'"
+stop_program
 
 if ((failures == 0)); then
-    echo "3 passed, 0 failed"
+    echo "4 passed, 0 failed"
 fi
 exit $((failures > 0))
 DRIVE
 chmod +x "$work/drive.sh"
 
-SUPPORT=$support PROGRAM=$program OLD=$old SHOTS=${SHOTS:-} \
+# A private accessibility bus, where there is one, to read the drive list.
+session=()
+a11y=
+if command -v dbus-run-session >/dev/null && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null &&
+    [[ -x /usr/libexec/at-spi-bus-launcher ]]; then
+    session=(dbus-run-session --)
+    a11y=yes
+fi
+A11Y=$a11y SUPPORT=$support PROGRAM=$program OLD=$old SHOTS=${SHOTS:-} \
     "$support/with-loopfs.sh" --hold "$work/source" "$work/mount" -- \
-    "$support/with-xvfb.sh" "$work/drive.sh"
+    "$support/with-xvfb.sh" "${session[@]}" "$work/drive.sh"

@@ -70,6 +70,14 @@ TEST(ReadDirectory, StopsWhenAskedTo)
     EXPECT_TRUE(listing.files.Empty());
 }
 
+TEST(ReadDirectory, SaysWhichVolumeItReadOn)
+{
+    TempDir dir;
+    struct stat own {};
+    ASSERT_EQ(::stat(dir.Path().c_str(), &own), 0);
+    EXPECT_EQ(ReadDirectory(dir.Path(), DirectoryContent::Files).device, static_cast<std::uint64_t>(own.st_dev));
+}
+
 TEST(ReadDirectory, ReportsWhyADirectoryCannotBeRead)
 {
     TempDir dir;

@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -29,6 +31,26 @@ void MakeFile(const std::string& path, time_t when = 0)
 std::vector<std::string> Names(const NameList& list)
 {
     return list.ToStrings();
+}
+
+// How many of this process's descriptors are open on path.
+int HandlesOn(const std::string& path)
+{
+    int count = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return -1;
+    }
+    while (const dirent* entry = ::readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path) {
+            ++count;
+        }
+    }
+    ::closedir(fds);
+    return count;
 }
 
 }  // namespace
@@ -67,6 +89,7 @@ private slots:
         for (const char* folder : {"a", "s", "b", "h"}) {
             QCOMPARE(::mkdir(PathOf(folder).c_str(), 0755), 0);
         }
+        QCOMPARE(::mkdir(PathOf("h/deep").c_str(), 0755), 0);
         for (const char* name :
              {"a/a01.txt", "a/a02.txt", "a/a03.doc", "s/s01.txt", "s/s02.doc", "b/b01.txt", "h/h01.txt"}) {
             MakeFile(PathOf(name));
@@ -127,15 +150,114 @@ private slots:
         session->Open({PathOf("h")});
         QTRY_COMPARE(gate->Waiting(PathOf("h")), 1);
         OpenAndWait(root);
-        session->Open({PathOf("h")});
-        QTRY_COMPARE(gate->Waiting(PathOf("h")), 2);
-        // Any other folder still lists, though two reads of h are stuck.
+        // Any other folder still lists, though the read of h is stuck.
         OpenAndWait(PathOf("b"));
         QCOMPARE(Names(session->Files()), std::vector<std::string>{"b01.txt"});
         session->Open({PathOf("h")});
-        QTRY_COMPARE(gate->Waiting(PathOf("h")), 3);
         session.reset();  // returns at once: no read is waited for
-        QCOMPARE(gate->Waiting(PathOf("h")), 3);
+        QCOMPARE(gate->Waiting(PathOf("h")), 1);
+    }
+
+    // A folder whose read never returns shows in the tree at once, down the
+    // path to it, so that the user can go up or elsewhere meanwhile; its
+    // parent's read needs nothing from it.
+    void aFolderThatNeverAnswersShowsAtOnce_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("opened") << false;
+        QTest::newRow("dropped") << true;
+    }
+
+    void aFolderThatNeverAnswersShowsAtOnce()
+    {
+        QFETCH(bool, dropped);
+        OpenAndWait(PathOf("a"));
+        const std::string held = PathOf("h/deep");
+        gate->Hold(held);
+        if (dropped) {
+            session->OpenDropped({held});
+        } else {
+            session->Open({held, "/"});
+        }
+        QTRY_COMPARE(session->Directory(), held);
+        QVERIFY(session->IsFolderPending());
+        QVERIFY(session->Subfolders()->Empty());
+        QVERIFY(!session->IsListComplete());
+        QTRY_COMPARE(gate->Waiting(held), 1);
+        OpenAndWait(PathOf("h"));
+        QCOMPARE(Names(*session->Subfolders()), std::vector<std::string>{"deep"});
+        QCOMPARE(Names(session->Files()), std::vector<std::string>{"h01.txt"});
+    }
+
+    // Asking again for a folder whose read is still out (F5, or going back
+    // to it) waits for that read: no second one is left hanging beside it.
+    void aSecondReadOfAFolderStillOutJoinsIt()
+    {
+        OpenAndWait(PathOf("a"));
+        gate->Hold(PathOf("h"));
+        session->Open({PathOf("h")});
+        QTRY_COMPARE(gate->Waiting(PathOf("h")), 1);
+        session->Refresh();
+        session->Refresh();
+        session->Open({PathOf("b")});
+        session->Open({PathOf("h")});
+        session->Refresh();
+        // Reads started before this one have long reached the gate once it is done.
+        BrowsingSession other(gate->Function());
+        other.Open({PathOf("b")});
+        QTRY_VERIFY(!other.IsReading() && other.IsListComplete());
+        QCOMPARE(gate->Waiting(PathOf("h")), 1);
+        gate->Release(PathOf("h"));
+        WaitUntilRead();
+        QCOMPARE(session->Directory(), PathOf("h"));
+        QCOMPARE(Names(session->Files()), std::vector<std::string>{"h01.txt"});
+    }
+
+    // The list's times are read without keeping the folder open: a volume
+    // shown can be unmounted while the program waits for the user.
+    void theFolderShownIsNotHeldOpenBetweenReads()
+    {
+        OpenAndWait(PathOf("a"));
+        ListingTimes* times = session->Times();
+        QVERIFY(times != nullptr);
+        times->TimeOf(0);
+        QTRY_COMPARE(times->TimeOf(0).state, ListingTimes::State::Known);
+        QTRY_COMPARE(HandlesOn(PathOf("a")), 0);
+    }
+
+    // F5 or a new mask on a folder that has gone says so, once, and shows
+    // the nearest folder that is still there.
+    void aFolderThatHasGoneShowsTheNearestOneLeft_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("F5") << QString();
+        QTest::newRow("mask") << "*.txt";
+    }
+
+    void aFolderThatHasGoneShowsTheNearestOneLeft()
+    {
+        QFETCH(QString, mask);
+        QCOMPARE(::mkdir(PathOf("g").c_str(), 0755), 0);
+        QCOMPARE(::mkdir(PathOf("g/inner").c_str(), 0755), 0);
+        OpenAndWait(PathOf("g/inner"));
+        QCOMPARE(::rmdir(PathOf("g/inner").c_str()), 0);
+        QCOMPARE(::rmdir(PathOf("g").c_str()), 0);
+        QSignalSpy failed(session.get(), &BrowsingSession::ReadFailed);
+        if (mask.isEmpty()) {
+            session->Refresh();
+        } else {
+            session->SetMask(mask.toStdString());
+        }
+        QTRY_COMPARE(failed.count(), 1);
+        WaitUntilRead();
+        QCOMPARE(session->Directory(), root);
+        QCOMPARE(session->ListingDirectory(), root);
+        const auto failures = failed.at(0).at(0).value<std::vector<FolderFailure>>();
+        QCOMPARE(failures.size(), std::size_t(1));
+        QCOMPARE(failures[0].directory, PathOf("g/inner"));
+        QCOMPARE(failures[0].error, ENOENT);
+        QCOMPARE(failures[0].shownInstead, root);
+        QCOMPARE(failed.count(), 1);
     }
 
     void anAnswerNoLongerWantedIsDropped()

@@ -1,5 +1,6 @@
 // A folder that cannot be read is reported in Japanese, whatever the reason.
 #include "ui/browse/DirectoryError.h"
+#include "ui/browse/FolderReader.h"
 
 #include <QtTest>
 
@@ -65,6 +66,20 @@ private slots:
         const QString message = QString::fromStdString(DirectoryErrorMessage("/tmp/a\nb\xe2\x80\xae", EIO));
         QCOMPARE(message,
                  QStringLiteral("フォルダ/tmp/a\uFFFDb\uFFFDを読み込めません。\n入出力エラーが発生しました。"));
+    }
+
+    // A folder shown that has gone says which folder shows instead; one whose
+    // volume was unmounted says that.
+    void aFolderShownThatHasGoneSaysWhatShowsInstead()
+    {
+        const FolderFailure gone{"/media/usb/photos", ENOENT, "/media", false};
+        QCOMPARE(QString::fromStdString(DirectoryErrorMessage(gone)),
+                 QStringLiteral("フォルダ/media/usb/photosを読み込めません。\nフォルダが見つかりません。\n"
+                                "代わりにフォルダ/mediaを表示します。"));
+        const FolderFailure unmounted{"/mnt/disk", 0, "/mnt/disk", true};
+        QCOMPARE(QString::fromStdString(DirectoryErrorMessage(unmounted)),
+                 QStringLiteral("フォルダ/mnt/diskにあったドライブは取り外されました。\n"
+                                "いまのフォルダ/mnt/diskを表示します。"));
     }
 };
 

@@ -1,7 +1,14 @@
 #include "ui/browse/FolderTreeModel.h"
+#include "tests/ui/ReadGate.h"
+#include "ui/browse/BrowsingSession.h"
 
 #include <QAbstractItemModelTester>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
 
 class FolderTreeModelTest : public QObject {
     Q_OBJECT
@@ -70,6 +77,36 @@ private slots:
         QCOMPARE(bold.data().toString(), QStringLiteral("<b>bold"));
         QVERIFY(bold.data(Qt::ToolTipRole).toString().contains(QStringLiteral("&lt;b&gt;bold")));
         QCOMPARE(model.index(1, 0, model.CurrentFolder()).data().toString(), QStringLiteral("a\uFFFDb"));
+    }
+
+    // A folder whose read is still out shows at once, down the path to it,
+    // with no subfolders yet: the folders above it can be opened meanwhile.
+    void followsTheSessionToAFolderBeforeItIsRead()
+    {
+        QTemporaryDir temp;
+        char resolved[PATH_MAX];
+        QVERIFY(::realpath(QFile::encodeName(temp.path()).constData(), resolved) != nullptr);
+        const std::string root = resolved;
+        const std::string held = root + "/slow/held";
+        QCOMPARE(::mkdir((root + "/slow").c_str(), 0755), 0);
+        QCOMPARE(::mkdir(held.c_str(), 0755), 0);
+        QCOMPARE(::mkdir((held + "/inner").c_str(), 0755), 0);
+        ReadGate gate;
+        gate.Hold(held);
+        BrowsingSession session(gate.Function());
+        FolderTreeModel model(session);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        session.Open({held});
+        QCOMPARE(model.PathOf(model.CurrentFolder()), held);
+        const std::vector<QModelIndex> open = model.OpenFolders();
+        QVERIFY(open.size() >= 3);
+        QCOMPARE(model.PathOf(open[open.size() - 2]), root + "/slow");
+        QCOMPARE(model.rowCount(model.CurrentFolder()), 0);
+
+        gate.Release(held);
+        QTRY_COMPARE(model.rowCount(model.CurrentFolder()), 1);
+        QCOMPARE(model.index(0, 0, model.CurrentFolder()).data().toString(), QStringLiteral("inner"));
     }
 
     void anEmptyModelHasNoRows()

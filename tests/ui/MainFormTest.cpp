@@ -172,6 +172,9 @@ private slots:
         QCOMPARE(MainForm->Edit1->text(), QStringLiteral("*.*"));
         QCOMPARE(MainForm->FileListBox1->Mask(), std::string("*.*"));
         QCOMPARE(MainForm->SelectedCount(), 0);
+        // Known by its path from then on: no working folder keeps its volume busy.
+        char workingFolder[PATH_MAX];
+        QCOMPARE(QByteArray(::getcwd(workingFolder, sizeof workingFolder)), QByteArray("/"));
         // Sorted without regard to case; no hidden files, directories, FIFOs
         // or dangling links; the name without a dot and the link to a file are in.
         const std::vector<std::string> expected = {"alpha.txt", "Beta.doc",    "gamma.TXT",  "link.txt",
@@ -628,19 +631,25 @@ private slots:
         QVERIFY(list->accessibleDescription().isEmpty());
     }
 
-    void aMaskOnAFolderThatIsGoneReportsLikeTheTree()
+    // A new mask on a folder that has gone says so, as the tree would, and
+    // shows the nearest folder that is still there.
+    void aMaskOnAFolderThatIsGoneSaysSoAndShowsTheNearestOne()
     {
         Open(PathOf("sub"));
         QCOMPARE(::unlink(PathOf("sub/inner.txt").c_str()), 0);
         QCOMPARE(::rmdir(PathOf("sub").c_str()), 0);
         TypeMask(QStringLiteral("*.txt"));
         QTRY_COMPARE(notifier.events.size(), std::size_t(1));
-        QVERIFY(Listed(MainForm->FileListBox1).empty());
-        // The folder tree, asked for the same folder, says the same.
+        WaitUntilRead();
+        QCOMPARE(MainForm->DirectoryListBox1->Directory(), dir);
+        QCOMPARE(MainForm->Directory(), dir);
+        QVERIFY(!Listed(MainForm->FileListBox1).empty());
+        QVERIFY(notifier.events[0].find("代わりにフォルダ" + dir + "を表示します。") != std::string::npos);
+        // The folder tree, asked for the same folder, gives the same reason.
         Open(PathOf("sub"));
         QTRY_COMPARE(notifier.events.size(), std::size_t(2));
-        QCOMPARE(notifier.events[0], notifier.events[1]);
-        QVERIFY(notifier.events[0].find(PathOf("sub")) != std::string::npos);
+        QVERIFY(notifier.events[1].find(PathOf("sub")) != std::string::npos);
+        QCOMPARE(notifier.events[0].rfind(notifier.events[1], 0), std::size_t(0));
     }
 
     void enterOrDoubleClickOnAFileChangesTheSelection_data()

@@ -23,9 +23,8 @@ public:
     FolderReadFunction Function() const
     {
         return [state = state_](const FolderQuery& query, std::stop_token stop) {
-            const std::string folder = !query.dropped.empty()     ? query.dropped
-                                       : query.candidates.empty() ? std::string()
-                                                                  : query.candidates.front();
+            // A drop comes here located: the folder to read is its candidate.
+            const std::string folder = query.candidates.empty() ? std::string() : query.candidates.front();
             {
                 std::unique_lock lock(state->lock);
                 if (state->held.count(folder) != 0) {

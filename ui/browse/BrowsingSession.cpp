@@ -7,22 +7,53 @@
 #include <algorithm>
 #include <unordered_map>
 
+namespace {
+
+// The folders above path, nearest first, down to the root.
+std::vector<std::string> AncestorsOf(const std::string& path)
+{
+    std::vector<std::string> ancestors;
+    for (std::string folder = path; folder != "/" && !folder.empty();) {
+        folder = ParentOf(folder);
+        ancestors.push_back(folder);
+    }
+    return ancestors;
+}
+
+const std::shared_ptr<const NameList> kNoFiles = std::make_shared<const NameList>();
+const std::string kNoDirectory;
+
+}  // namespace
+
 BrowsingSession::BrowsingSession(FolderReadFunction read, QObject* parent)
-    : QObject(parent), reader_(std::make_unique<FolderReader>(std::move(read))),
-      subfolders_(std::make_shared<const NameList>()), files_(std::make_shared<const NameList>())
+    : QObject(parent), reader_(std::make_unique<FolderReader>(std::move(read)))
 {
 }
 
 BrowsingSession::~BrowsingSession() = default;
 
+const std::string& BrowsingSession::ListingDirectory() const
+{
+    return listing_ ? listing_->directory : kNoDirectory;
+}
+
+const std::shared_ptr<const NameList>& BrowsingSession::SharedFiles() const
+{
+    return listing_ ? listing_->files : kNoFiles;
+}
+
 void BrowsingSession::Open(std::vector<std::string> candidates)
 {
+    if (candidates.empty()) {
+        return;
+    }
     dropNames_.clear();
     pendingFolder_ = candidates;
+    ShowPending(candidates.front());
     FolderQuery query;
     query.candidates = std::move(candidates);
     query.mask = mask_;
-    StartRead(std::move(query), true);
+    Read(ReadKind::Folder, std::move(query));
 }
 
 void BrowsingSession::SetMask(std::string mask)
@@ -31,15 +62,15 @@ void BrowsingSession::SetMask(std::string mask)
         return;
     }
     mask_ = std::move(mask);
-    Reread(false);
+    Reread();
 }
 
 void BrowsingSession::Refresh()
 {
-    Reread(true);
+    Reread();
 }
 
-void BrowsingSession::Reread(bool folderToo)
+void BrowsingSession::Reread()
 {
     dropNames_.clear();
     FolderQuery query;
@@ -48,13 +79,11 @@ void BrowsingSession::Reread(bool folderToo)
         // The folder asked for is still being read: read that one again,
         // never the one it is about to replace.
         query.candidates = *pendingFolder_;
-    } else if (!directory_.empty()) {
-        query.candidates = {directory_};
-        query.wantDirectories = folderToo;
-    } else {
-        return;  // nothing listed yet, nothing asked for
+        Read(ReadKind::Folder, std::move(query));
+    } else if (!lastRead_.path.empty()) {
+        query.candidates = {lastRead_.path};
+        Read(ReadKind::Reread, std::move(query));
     }
-    StartRead(std::move(query), true);
 }
 
 void BrowsingSession::OpenDropped(std::vector<std::string> paths)
@@ -79,7 +108,8 @@ void BrowsingSession::OpenDropped(std::vector<std::string> paths)
     query.dropped = paths.front();
     query.droppedNames = names;
     pendingFolder_ = std::vector<std::string>{folder};
-    StartRead(std::move(query), true);
+    ShowPending(folder);
+    Read(ReadKind::Drop, std::move(query));
     dropNames_ = std::move(names);
     if (otherFolders) {
         emit DropTookOneFolder();
@@ -95,78 +125,149 @@ void BrowsingSession::SetShowHidden(bool show)
     emit ShowHiddenChanged(show);
 }
 
-void BrowsingSession::StartRead(FolderQuery query, bool report)
+void BrowsingSession::ShowPending(const std::string& folder)
+{
+    // The path to a folder needs nothing from the folder itself: the tree
+    // shows it now, and its subfolders once they are read.
+    if (tree_.path == folder) {
+        tree_.pending = true;
+        return;
+    }
+    tree_ = TreeFolder{folder, std::make_shared<const NameList>(), 0, true};
+    emit FolderShown();
+}
+
+void BrowsingSession::Read(ReadKind kind, FolderQuery query, std::optional<FolderFailure> lost)
 {
     // The old files go at once: nothing can be selected or changed from a
     // list that is about to change, and a huge list is not held twice.
-    complete_ = false;
-    times_.reset();
-    files_ = std::make_shared<const NameList>();
+    listing_.reset();
     emit ListingCleared();
-    FolderQuery asked = query;
-    reader_->Start(std::move(query), [this, asked = std::move(asked), report](FolderContents& contents) {
-        Finish(asked, report, contents);
-    });
+    FolderReader::Located located;
+    if (kind == ReadKind::Drop) {
+        located = [this](const std::string& folder) {
+            pendingFolder_ = std::vector<std::string>{folder};
+            ShowPending(folder);
+        };
+    }
+    reader_->Start(
+        std::move(query),
+        [this, kind, lost = std::move(lost)](FolderContents& contents) mutable { Finish(kind, contents, lost); },
+        std::move(located));
 }
 
-void BrowsingSession::Finish(const FolderQuery& query, bool report, FolderContents& contents)
+void BrowsingSession::Finish(ReadKind kind, FolderContents& contents, std::optional<FolderFailure> lost)
 {
-    const bool folderRead = query.wantDirectories;
     std::vector<std::string> selectNames = std::move(dropNames_);
     dropNames_.clear();
-    if (folderRead) {
-        pendingFolder_.reset();
-    }
+    pendingFolder_.reset();
+    std::vector<FolderFailure> failures = std::move(contents.failures);
     if (contents.directory.empty()) {
-        if (folderRead && !directory_.empty()) {
-            // The tree stays where it was, and the list shows that folder
-            // again (the error about to be shown is enough, should it be gone too).
-            FolderQuery again;
-            again.candidates = {directory_};
-            again.wantDirectories = false;
-            again.mask = mask_;
-            StartRead(std::move(again), false);
-        } else {
-            SetListing(folderRead ? std::string() : directory_, {});
+        if (!FinishUnread(kind, failures, lost)) {
+            return;  // a read of the folders above has started; it reports
         }
     } else {
         if (contents.maskWidened) {
             mask_ = "*.*";
             emit MaskChanged(QString::fromStdString(mask_));
         }
-        if (folderRead) {
-            directory_ = contents.directory;
-            subfolders_ = std::make_shared<const NameList>(std::move(contents.directories));
+        auto subfolders = std::make_shared<const NameList>(std::move(contents.directories));
+        if (kind != ReadKind::Reread) {
+            lastRead_ = TreeFolder{contents.directory, std::move(subfolders), contents.device, false};
+            tree_ = lastRead_;
+            emit FolderShown();
             emit FolderRead();
+        } else {
+            const bool volumeRemoved = contents.device != lastRead_.device;
+            if (volumeRemoved) {
+                // Read on another volume than before: the one it was on has
+                // been unmounted, and this is the folder it was mounted on.
+                failures.push_back({contents.directory, 0, contents.directory, true});
+            }
+            if (volumeRemoved || *subfolders != *lastRead_.subfolders) {
+                lastRead_.subfolders = std::move(subfolders);
+                lastRead_.device = contents.device;
+                tree_ = lastRead_;
+                emit FolderShown();
+            }
         }
         SetListing(contents.directory, std::move(contents.files));
         if (!contents.droppedFolder && !selectNames.empty()) {
-            std::sort(selectNames.begin(), selectNames.end());
-            std::vector<int> rows;
-            const NameList& files = *files_;
-            for (std::size_t row = 0; row < files.Size(); ++row) {
-                if (std::binary_search(selectNames.begin(), selectNames.end(), files[row])) {
-                    rows.push_back(static_cast<int>(row));
-                }
-            }
-            emit SelectionWanted(rows);
+            SelectDropped(std::move(selectNames));
         }
     }
-    if (folderRead) {
+    if (lost) {
+        // Only the folder that was shown is reported; those above it that
+        // went with it are not.
+        lost->shownInstead = contents.directory;
+        failures = {*lost};
+    }
+    emit ReadFinished();
+    if (!failures.empty()) {
+        emit ReadFailed(failures);
+    }
+}
+
+bool BrowsingSession::FinishUnread(ReadKind kind, std::vector<FolderFailure>& failures,
+                                   std::optional<FolderFailure>& lost)
+{
+    if (kind == ReadKind::Reread && !lost && !failures.empty()) {
+        // The folder shown has gone, or can no longer be read: the nearest
+        // one above it that can be read is shown instead.
+        std::vector<std::string> above = AncestorsOf(lastRead_.path);
+        if (!above.empty()) {
+            FolderQuery query;
+            query.mask = mask_;
+            query.candidates = above;
+            pendingFolder_ = std::move(above);
+            ShowPending(query.candidates.front());
+            Read(ReadKind::Folder, std::move(query), failures.front());
+            return false;
+        }
+    }
+    if (kind != ReadKind::Reread && !lost && !lastRead_.path.empty()) {
+        // The tree goes back to the folder it showed, and the list shows that
+        // folder again (should it be gone too, that read says so).
+        tree_ = lastRead_;
+        emit FolderShown();
+        FolderQuery query;
+        query.mask = mask_;
+        query.candidates = {lastRead_.path};
+        Read(ReadKind::Reread, std::move(query));
+        // Reported once that read is under way: a message box waits for the user.
         emit ReadFinished();
+        if (!failures.empty()) {
+            emit ReadFailed(failures);
+        }
+        return false;
     }
-    if (report && !contents.failures.empty()) {
-        emit ReadFailed(contents.failures);
+    // Nothing shown can be read, not even the root.
+    lastRead_ = TreeFolder{};
+    tree_ = lastRead_;
+    emit FolderShown();
+    SetListing(std::string(), {});
+    return true;
+}
+
+void BrowsingSession::SelectDropped(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::vector<int> rows;
+    const NameList& files = Files();
+    for (std::size_t row = 0; row < files.Size(); ++row) {
+        if (std::binary_search(names.begin(), names.end(), files[row])) {
+            rows.push_back(static_cast<int>(row));
+        }
     }
+    emit SelectionWanted(rows);
 }
 
 void BrowsingSession::SetListing(std::string directory, NameList files)
 {
-    listingDirectory_ = std::move(directory);
-    files_ = std::make_shared<const NameList>(std::move(files));
-    times_ = std::make_unique<ListingTimes>(listingDirectory_, files_);
-    connect(times_.get(), &ListingTimes::TimesRead, this, &BrowsingSession::TimesChanged);
-    complete_ = true;
+    auto names = std::make_shared<const NameList>(std::move(files));
+    auto times = std::make_unique<ListingTimes>(directory, names);
+    connect(times.get(), &ListingTimes::TimesRead, this, &BrowsingSession::TimesChanged);
+    listing_.emplace(Listing{std::move(directory), std::move(names), std::move(times)});
     emit FilesRead();
 }
 
@@ -199,15 +300,16 @@ void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& n
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
-    if (!complete_ || !times_ || folder != listingDirectory_ || names.Empty()) {
+    if (!listing_ || folder != listing_->directory || names.Empty()) {
         return;
     }
-    const NameList& files = *files_;
+    ListingTimes& shownTimes = *listing_->times;
+    const NameList& files = *listing_->files;
     const std::size_t count = std::min(names.Size(), times.size());
     int first = -1;
     int last = -1;
     const auto setRow = [&](std::size_t row, std::int64_t seconds) {
-        times_->Set(static_cast<int>(row), seconds);
+        shownTimes.Set(static_cast<int>(row), seconds);
         first = first < 0 ? static_cast<int>(row) : std::min(first, static_cast<int>(row));
         last = std::max(last, static_cast<int>(row));
     };

@@ -1,6 +1,7 @@
 #include "ui/browse/DirectoryError.h"
 
 #include "core/OneLineName.h"
+#include "ui/browse/FolderReader.h"
 
 #include <cerrno>
 
@@ -78,4 +79,17 @@ std::string Reason(int error)
 std::string DirectoryErrorMessage(const std::string& directory, int error)
 {
     return "フォルダ" + OneLineName(directory) + "を読み込めません。\n" + Reason(error);
+}
+
+std::string DirectoryErrorMessage(const FolderFailure& failure)
+{
+    if (failure.volumeRemoved) {
+        return "フォルダ" + OneLineName(failure.directory) + "にあったドライブは取り外されました。\n" +
+               "いまのフォルダ" + OneLineName(failure.directory) + "を表示します。";
+    }
+    std::string message = DirectoryErrorMessage(failure.directory, failure.error);
+    if (!failure.shownInstead.empty()) {
+        message += "\n代わりにフォルダ" + OneLineName(failure.shownInstead) + "を表示します。";
+    }
+    return message;
 }

@@ -15,7 +15,7 @@ FolderTreeModel::FolderTreeModel(QObject* parent)
 
 FolderTreeModel::FolderTreeModel(BrowsingSession& session, QObject* parent) : FolderTreeModel(parent)
 {
-    connect(&session, &BrowsingSession::FolderRead, this,
+    connect(&session, &BrowsingSession::FolderShown, this,
             [this, &session] { SetFolder(session.Directory(), session.Subfolders()); });
     connect(&session, &BrowsingSession::ShowHiddenChanged, this, &FolderTreeModel::SetShowHidden);
     SetShowHidden(session.ShowHidden());

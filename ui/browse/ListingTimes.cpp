@@ -31,7 +31,6 @@ struct ListingTimes::Worker {
 
     static void Run(const std::shared_ptr<Worker>& self)
     {
-        const int handle = OpenDirectoryHandle(self->directory);
         std::string name;
         while (true) {
             std::size_t block = 0;
@@ -49,12 +48,18 @@ struct ListingTimes::Worker {
             const std::size_t first = block * kBlockRows;
             const std::size_t end = std::min(names.Size(), first + kBlockRows);
             std::vector<std::int64_t> seconds(end - first, kUnreadable);
+            // Open for this block only: a folder held open between blocks
+            // would keep its volume from being unmounted while the list shows it.
+            const int handle = OpenDirectoryHandle(self->directory);
             for (std::size_t row = first; row < end && handle >= 0; ++row) {
                 name.assign(names[row]);
                 std::int64_t value = 0;
                 if (LastWriteTimeAt(handle, name, value)) {
                     seconds[row - first] = value;
                 }
+            }
+            if (handle >= 0) {
+                ::close(handle);
             }
             const std::lock_guard guard(self->lock);
             if (self->owner == nullptr) {
@@ -64,9 +69,6 @@ struct ListingTimes::Worker {
             QMetaObject::invokeMethod(
                 owner, [owner, block, seconds = std::move(seconds)] { owner->Receive(block, seconds); },
                 Qt::QueuedConnection);
-        }
-        if (handle >= 0) {
-            ::close(handle);
         }
     }
 };

@@ -14,8 +14,9 @@
 // The last-write times of one listing's files, read only for the rows that
 // are asked for (the rows on screen), a block of rows at a time, on a worker
 // thread of the listing's own, and kept for as long as the listing is shown.
-// The worker holds only what it owns (the names, a directory handle, a
-// mailbox), so a share that stops answering blocks nothing but itself.
+// The worker holds only what it owns (the names, a mailbox), so a share that
+// stops answering blocks nothing but itself; it opens the folder for a block
+// and closes it after, so that no handle pins the volume while the list waits.
 class ListingTimes : public QObject {
     Q_OBJECT
 public:

@@ -30,7 +30,9 @@ TDirectoryListBox::TDirectoryListBox(BrowsingSession& session, QWidget* parent)
     connect(this, &QTreeView::activated, this, &TDirectoryListBox::OpenItem);
     // Nothing on the path may fold away (an assistive tool could ask for it).
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expand(index); });
-    connect(&session_, &BrowsingSession::FolderRead, this, &TDirectoryListBox::ShowFolder);
+    connect(&session_, &BrowsingSession::FolderShown, this, &TDirectoryListBox::OpenPath);
+    connect(&session_, &BrowsingSession::FolderRead, this,
+            [this] { emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size()))); });
     connect(&session_, &BrowsingSession::ShowHiddenChanged, this, &TDirectoryListBox::OpenPath);
     connect(&session_, &BrowsingSession::ReadFinished, this, &TDirectoryListBox::ReadFinished);
 }
@@ -59,12 +61,6 @@ void TDirectoryListBox::SetDirectory(const std::vector<std::string>& candidates)
 bool TDirectoryListBox::IsReading() const
 {
     return session_.IsReading();
-}
-
-void TDirectoryListBox::ShowFolder()
-{
-    OpenPath();
-    emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size())));
 }
 
 void TDirectoryListBox::OpenPath()

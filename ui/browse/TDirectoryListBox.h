@@ -16,8 +16,8 @@ class TFileListBox;
 // indented by its level, no branch lines. Opening an entry (double click or
 // Enter) makes it current and hands it to the file list; Backspace and
 // Alt+Up go to the parent. Hidden directories are left out until Ctrl+H
-// shows them. It shows the browsing session's folder: the tree stays as it
-// was until the session has read the new one.
+// shows them. It shows the browsing session's folder: a folder asked for at
+// once, down the path to it, and its subfolders once the session has read them.
 class TDirectoryListBox : public QTreeView {
     Q_OBJECT
 public:
@@ -30,10 +30,10 @@ public:
     // session's listing.
     void SetFileList(TFileListBox* fileList);
 
-    // The current directory as a full path, raw bytes.
+    // The directory shown as a full path, raw bytes (the one asked for while it is read).
     const std::string& Directory() const;
     // Starts reading the directory; once read it becomes current. When it
-    // cannot be read, the session reports it and the tree stays where it was.
+    // cannot be read, the session reports it and the tree goes back to where it was.
     void SetDirectory(const std::string& directory);
     // Tries each directory in turn; the first that can be read becomes current.
     void SetDirectory(const std::vector<std::string>& candidates);
@@ -60,7 +60,6 @@ protected:
 
 private:
     void OpenItem(const QModelIndex& index);
-    void ShowFolder();
     void OpenPath();
 
     BrowsingSession& session_;

@@ -25,9 +25,20 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
 {
     dirList_ = dirList;
     if (dirList_ != nullptr) {
-        // Whatever a read ended with, show the volume the session is really on.
+        // The volume of the folder the tree shows, from the moment it is
+        // asked for; a folder is remembered for its volume once it is read.
         BrowsingSession& session = dirList_->Session();
-        connect(&session, &BrowsingSession::ReadFinished, this, [this, &session] { Follow(session.Directory()); });
+        connect(&session, &BrowsingSession::FolderShown, this, [this, &session] { ShowVolumeOf(session.Directory()); });
+        connect(&session, &BrowsingSession::ReadFinished, this, [this, &session] {
+            if (!session.IsFolderPending()) {
+                Follow(session.Directory());
+            }
+        });
+        // A volume may have gone: the list shows those there now.
+        connect(&session, &BrowsingSession::ReadFailed, this, [this, &session] {
+            ReadVolumes(session.Directory());
+            ShowVolumeOf(session.Directory());
+        });
         Follow(session.Directory());
     }
 }
@@ -74,20 +85,30 @@ int TDriveComboBox::VolumeOf(const std::string& directory) const
     return best;
 }
 
-void TDriveComboBox::Follow(const std::string& directory)
+int TDriveComboBox::ShowVolumeOf(const std::string& directory)
 {
+    if (directory.empty()) {
+        return -1;
+    }
     // A folder on a volume not listed (a system mount, say): the list shows it too.
     const MountPoint* holding = VolumeHolding(mounts_, directory);
     if (holding != nullptr && std::find(paths_.begin(), paths_.end(), holding->path) == paths_.end()) {
         ReadVolumes(directory);
     }
     const int volume = VolumeOf(directory);
-    if (volume < 0) {
-        return;
+    if (volume >= 0) {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(volume);
     }
-    lastVisited_[paths_[static_cast<std::size_t>(volume)]] = directory;
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(volume);
+    return volume;
+}
+
+void TDriveComboBox::Follow(const std::string& directory)
+{
+    const int volume = ShowVolumeOf(directory);
+    if (volume >= 0) {
+        lastVisited_[paths_[static_cast<std::size_t>(volume)]] = directory;
+    }
 }
 
 void TDriveComboBox::Choose(int index)
@@ -111,8 +132,6 @@ void TDriveComboBox::showPopup()
     // Media may have come or gone since the list was read.
     const std::string current = dirList_ != nullptr ? dirList_->Directory() : std::string();
     ReadVolumes(current);
-    if (!current.empty()) {
-        Follow(current);
-    }
+    ShowVolumeOf(current);
     QComboBox::showPopup();
 }

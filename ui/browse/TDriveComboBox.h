@@ -32,6 +32,8 @@ public:
 private:
     // Lists the user's volumes and the one that holds current.
     void ReadVolumes(const std::string& current);
+    // Selects the volume that holds directory; its index, -1 when none does.
+    int ShowVolumeOf(const std::string& directory);
     void Choose(int index);
     int VolumeOf(const std::string& directory) const;
 
