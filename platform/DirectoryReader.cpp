@@ -14,18 +14,30 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-enum class EntryKind { File, Directory, Other };
+enum class EntryKind { File, LinkToFile, Directory, Other };
 
 EntryKind KindOf(int dirFd, const dirent& entry)
 {
+    bool link = entry.d_type == DT_LNK;
     switch (entry.d_type) {
     case DT_REG:
         return EntryKind::File;
     case DT_DIR:
         return EntryKind::Directory;
     case DT_LNK:
-    case DT_UNKNOWN:
-        break;  // only a stat tells what it is (or points to)
+        break;  // only a stat tells what it points to
+    case DT_UNKNOWN: {
+        // Some file systems do not say: the entry itself first.
+        struct stat own {};
+        if (::fstatat(dirFd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+            return EntryKind::Other;
+        }
+        link = S_ISLNK(own.st_mode);
+        if (!link) {
+            return S_ISREG(own.st_mode) ? EntryKind::File : S_ISDIR(own.st_mode) ? EntryKind::Directory : EntryKind::Other;
+        }
+        break;
+    }
     default:
         return EntryKind::Other;
     }
@@ -34,7 +46,7 @@ EntryKind KindOf(int dirFd, const dirent& entry)
         return EntryKind::Other;
     }
     if (S_ISREG(status.st_mode)) {
-        return EntryKind::File;
+        return link ? EntryKind::LinkToFile : EntryKind::File;
     }
     return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::Other;
 }
@@ -87,9 +99,12 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
         }
-        switch (KindOf(fd, *entry)) {
+        const EntryKind kind = KindOf(fd, *entry);
+        switch (kind) {
         case EntryKind::File:
-            if (wantFiles && !listing.files.Add(entry->d_name)) {
+        case EntryKind::LinkToFile:
+            if (wantFiles && (!listing.files.Add(entry->d_name) ||
+                              (kind == EntryKind::LinkToFile && !listing.fileLinks.Add(entry->d_name)))) {
                 listing.error = EOVERFLOW;
                 return listing;
             }

@@ -12,6 +12,10 @@
 // (FIFOs, sockets, devices) are left out. "." and ".." are never listed.
 struct DirectoryListing {
     NameList files;
+    // The files that are symbolic links to a file, in the order read: the
+    // change follows only these, so that a link put in a file's place later
+    // is never followed.
+    NameList fileLinks;
     NameList directories;
     int error = 0;  // errno of opening or reading the directory, 0 on success
     // The volume the directory was read on: a path read again on another

@@ -165,6 +165,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // The list shows the times a run left, from the run's own result.
     connect(runs_, &RunController::TimesChanged, this,
             [this](const NamedTimes& times) { ShowFileTimes(times.directory, times.names, times.times); });
+    // What a run passed over may have changed behind its back: read again.
+    connect(runs_, &RunController::TimesUnsettled, session_, &BrowsingSession::RereadTimes);
     connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
     // Queued: the window closes from the event loop, not from inside the
     // close it once refused.

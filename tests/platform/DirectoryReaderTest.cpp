@@ -54,6 +54,8 @@ TEST(ReadDirectory, SortsEntriesIntoFilesAndDirectoriesFollowingLinks)
     EXPECT_EQ(SortedNames(both.files),
               Sorted({"plain", ".hidden", shiftJis, withNewline, " spaced ", std::string(255, 'n'), "to-file"}));
     EXPECT_EQ(SortedNames(both.directories), Sorted({"sub", "to-dir"}));
+    // Which files are links: only those are followed when their date changes.
+    EXPECT_EQ(SortedNames(both.fileLinks), Sorted({"to-file"}));
 
     EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Files).directories.Empty());
     EXPECT_TRUE(ReadDirectory(dir.Path(), DirectoryContent::Directories).files.Empty());

@@ -3,6 +3,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "ui/browse/BrowserItems.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
@@ -320,6 +321,9 @@ private slots:
             QCOMPARE(status.st_size, off_t(4));
         }
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'300'000'000));
+        // Its row shows the time it has, not the one the change gave it.
+        const QModelIndex skipped = MainForm->FileListBox1->model()->index(1, 0);
+        QTRY_COMPARE(skipped.data(BrowserItems::LastWriteTextRole).toString(), QStringLiteral("2011/03/13 08:06:40"));
         // A notice, not an error: the file another program changed, on a line of its own.
         QCOMPARE(notifier.events.size(), std::size_t(1));
         QVERIFY(notifier.events[0].rfind("information: ", 0) == 0);

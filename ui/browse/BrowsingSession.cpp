@@ -191,7 +191,7 @@ void BrowsingSession::Finish(ReadKind kind, FolderContents& contents, std::optio
                 emit FolderShown();
             }
         }
-        SetListing(contents.directory, std::move(contents.files));
+        SetListing(contents.directory, std::move(contents.files), std::move(contents.fileLinks));
         if (!contents.droppedFolder && !selectNames.empty()) {
             SelectDropped(std::move(selectNames));
         }
@@ -245,7 +245,7 @@ bool BrowsingSession::FinishUnread(ReadKind kind, std::vector<FolderFailure>& fa
     lastRead_ = TreeFolder{};
     tree_ = lastRead_;
     emit FolderShown();
-    SetListing(std::string(), {});
+    SetListing(std::string(), {}, {});
     return true;
 }
 
@@ -262,39 +262,65 @@ void BrowsingSession::SelectDropped(std::vector<std::string> names)
     emit SelectionWanted(rows);
 }
 
-void BrowsingSession::SetListing(std::string directory, NameList files)
+void BrowsingSession::SetListing(std::string directory, NameList files, NameList fileLinks)
 {
     auto names = std::make_shared<const NameList>(std::move(files));
     auto times = std::make_unique<ListingTimes>(directory, names);
     connect(times.get(), &ListingTimes::TimesRead, this, &BrowsingSession::TimesChanged);
-    listing_.emplace(Listing{std::move(directory), std::move(names), std::move(times)});
+    listing_.emplace(Listing{std::move(directory), std::move(names), std::move(fileLinks), std::move(times)});
     emit FilesRead();
 }
+
+namespace {
+
+// Whether name is among names kept in byte order.
+bool IsAmong(const NameList& sorted, std::string_view name)
+{
+    std::size_t low = 0;
+    std::size_t high = sorted.Size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (sorted[middle] < name) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < sorted.Size() && sorted[low] == name;
+}
+
+}  // namespace
 
 Selection BrowsingSession::SelectionOf(const std::vector<int>& rows) const
 {
     Selection selection;
-    if (!complete_ || rows.empty()) {
+    if (!listing_ || rows.empty()) {
         return selection;
     }
-    selection.directory = listingDirectory_;
+    selection.directory = listing_->directory;
     // '/' never occurs inside a multi-byte UTF-8 sequence, so the last byte
     // is the last character here.
     if (selection.directory.empty() || selection.directory.back() != '/') {
         selection.directory.push_back('/');
     }
-    const NameList& files = *files_;
+    const NameList& files = *listing_->files;
+    const NameList& links = listing_->fileLinks;
     selection.names.Reserve(rows.size(), rows.size() * 16);
     for (const int row : rows) {
-        if (row >= 0 && static_cast<std::size_t>(row) < files.Size()) {
-            selection.names.Add(files[static_cast<std::size_t>(row)]);
+        if (row < 0 || static_cast<std::size_t>(row) >= files.Size()) {
+            continue;
         }
+        const std::string_view name = files[static_cast<std::size_t>(row)];
+        if (!links.Empty() && IsAmong(links, name)) {
+            selection.links.push_back(static_cast<std::uint32_t>(selection.names.Size()));
+        }
+        selection.names.Add(name);
     }
     return selection;
 }
 
-void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& names,
-                                 const std::vector<FileTime>& times)
+template <class Visit> void BrowsingSession::ForEachListed(const std::string& directory, const NameList& names,
+                                                            std::size_t count, Visit visit)
 {
     std::string folder = directory;
     while (folder.size() > 1 && folder.back() == '/') {
@@ -303,13 +329,11 @@ void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& n
     if (!listing_ || folder != listing_->directory || names.Empty()) {
         return;
     }
-    ListingTimes& shownTimes = *listing_->times;
     const NameList& files = *listing_->files;
-    const std::size_t count = std::min(names.Size(), times.size());
     int first = -1;
     int last = -1;
-    const auto setRow = [&](std::size_t row, std::int64_t seconds) {
-        shownTimes.Set(static_cast<int>(row), seconds);
+    const auto atRow = [&](std::size_t row, std::size_t index) {
+        visit(*listing_->times, static_cast<int>(row), index);
         first = first < 0 ? static_cast<int>(row) : std::min(first, static_cast<int>(row));
         last = std::max(last, static_cast<int>(row));
     };
@@ -326,21 +350,34 @@ void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& n
         if (row == files.Size()) {
             break;
         }
-        setRow(row++, times[next].seconds);
+        atRow(row++, next);
     }
     if (next < count) {
-        std::unordered_map<std::string_view, std::int64_t> known;
+        std::unordered_map<std::string_view, std::size_t> known;
         known.reserve(count - next);
         for (std::size_t i = next; i < count; ++i) {
-            known[names[i]] = times[i].seconds;
+            known[names[i]] = i;
         }
         for (std::size_t listed = 0; listed < files.Size(); ++listed) {
             if (const auto found = known.find(files[listed]); found != known.end()) {
-                setRow(listed, found->second);
+                atRow(listed, found->second);
             }
         }
     }
     if (first >= 0) {
         emit TimesChanged(first, last);
     }
+}
+
+void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& names,
+                                 const std::vector<FileTime>& times)
+{
+    ForEachListed(directory, names, std::min(names.Size(), times.size()),
+                  [&](ListingTimes& shown, int row, std::size_t index) { shown.Set(row, times[index].seconds); });
+}
+
+void BrowsingSession::RereadTimes(const std::string& directory, const NameList& names)
+{
+    ForEachListed(directory, names, names.Size(),
+                  [](ListingTimes& shown, int row, std::size_t) { shown.Forget(row); });
 }

@@ -20,6 +20,7 @@ class ListingTimes;
 struct Listing {
     std::string directory;
     std::shared_ptr<const NameList> files;
+    NameList fileLinks;  // the files that are links to a file, in byte order
     std::unique_ptr<ListingTimes> times;  // read lazily, for the rows on screen
 };
 
@@ -87,6 +88,9 @@ public:
     // listed files of that directory (with or without its trailing "/")
     // among names show them at once.
     void ApplyTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times);
+    // Times that may have changed behind the list's back (a run passed the
+    // files over or gave up on one): read again.
+    void RereadTimes(const std::string& directory, const NameList& names);
 
 signals:
     // The listing has been emptied: its files are being read.
@@ -131,7 +135,11 @@ private:
     void Finish(ReadKind kind, FolderContents& contents, std::optional<FolderFailure> lost);
     bool FinishUnread(ReadKind kind, std::vector<FolderFailure>& failures, std::optional<FolderFailure>& lost);
     void SelectDropped(std::vector<std::string> names);
-    void SetListing(std::string directory, NameList files);
+    void SetListing(std::string directory, NameList files, NameList fileLinks);
+    // Calls visit(times, row, index) for each of names (mostly in list order)
+    // listed in directory, then tells which rows changed.
+    template <class Visit>
+    void ForEachListed(const std::string& directory, const NameList& names, std::size_t count, Visit visit);
 
     std::unique_ptr<FolderReader> reader_;
     TreeFolder tree_;      // what the tree shows

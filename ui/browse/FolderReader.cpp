@@ -42,6 +42,7 @@ FolderContents ReadQuery(const FolderQuery& query, FolderContents contents, std:
         }
         SortNames(listing.files);
         contents.files = std::move(listing.files);
+        contents.fileLinks = SortedBytewise(listing.fileLinks);
         SortNames(listing.directories);
         contents.directories = std::move(listing.directories);
         return contents;
@@ -50,6 +51,18 @@ FolderContents ReadQuery(const FolderQuery& query, FolderContents contents, std:
 }
 
 }  // namespace
+
+NameList SortedBytewise(const NameList& names)
+{
+    std::vector<std::string_view> views(names.begin(), names.end());
+    std::sort(views.begin(), views.end());
+    NameList sorted;
+    sorted.Reserve(views.size(), names.Bytes().size());
+    for (const std::string_view name : views) {
+        sorted.Add(name);
+    }
+    return sorted;
+}
 
 std::string ParentOf(const std::string& path)
 {

@@ -38,12 +38,16 @@ struct FolderContents {
     std::string directory;                // the candidate that was read; empty when none could be
     NameList directories;                 // sorted, hidden ones included
     NameList files;                       // sorted, only those the mask matches, no hidden ones
+    NameList fileLinks;                   // the files that are links to a file, in byte order
     std::vector<FolderFailure> failures;  // the candidates tried before, in order
     std::uint64_t device = 0;             // the volume the directory was read on
     bool stopped = false;
     bool droppedFolder = false;  // the path dropped is a folder
     bool maskWidened = false;    // read with "*.*" so that every name dropped shows
 };
+
+// The names in byte order, to be looked up by a binary search.
+NameList SortedBytewise(const NameList& names);
 
 // The folder a full path is in ("/" for the root's entries).
 std::string ParentOf(const std::string& path);

@@ -136,6 +136,16 @@ void ListingTimes::Set(int row, std::int64_t seconds)
     BlockOf(at / kBlockRows)[at % kBlockRows] = seconds;
 }
 
+void ListingTimes::Forget(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_) {
+        return;
+    }
+    const auto at = static_cast<std::size_t>(row);
+    BlockOf(at / kBlockRows)[at % kBlockRows] = kNotRead;
+    asked_[at / kBlockRows] = false;
+}
+
 void ListingTimes::Receive(std::size_t block, const std::vector<std::int64_t>& seconds)
 {
     Block& times = BlockOf(block);

@@ -34,6 +34,9 @@ public:
     Time TimeOf(int row);
     // A time known from elsewhere (the run that set it).
     void Set(int row, std::int64_t seconds);
+    // A time no longer known (a run passed the file over): read again when
+    // next asked for.
+    void Forget(int row);
 
     struct Worker;
 
