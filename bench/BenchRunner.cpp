@@ -260,6 +260,11 @@ public:
         std::exit(1);
     }
     void ShowInformation(const std::string& message, const std::vector<std::string>&) override { ShowError(message); }
+    bool AskYesNo(const std::string& question) override
+    {
+        ShowError(question);
+        return false;
+    }
 };
 
 struct Row {

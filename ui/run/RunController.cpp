@@ -11,6 +11,12 @@
 
 namespace {
 
+// The one job that changes no file: reading the start value.
+QString ReadingAction()
+{
+    return QStringLiteral("日付を読み込んでいます");
+}
+
 RunSummary::Kind SummaryKind(bool change)
 {
     return change ? RunSummary::Kind::Change : RunSummary::Kind::Restore;
@@ -27,6 +33,11 @@ RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> p
 bool RunController::IsBusy() const
 {
     return !job_.isNull();
+}
+
+bool RunController::IsChangingFiles() const
+{
+    return IsBusy() && !job_->IsStopping() && job_->Action() != ReadingAction();
 }
 
 RunJob* RunController::StartJob(const QString& action, bool onlyReads,
@@ -79,11 +90,10 @@ void RunController::Change(const FileBrowser& browser)
     // with the progress window and its 中止 should it take a while.
     auto shared = std::make_shared<ChangeRequest>(std::move(*request));
     auto value = std::make_shared<StartValue>();
-    RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true,
-                           [shared, value](Platform& platform, RunObserver& observer) {
-                               observer.Advance(0, 1, shared->names[0]);
-                               *value = ReadStartValue(*shared, platform);
-                           });
+    RunJob* job = StartJob(ReadingAction(), true, [shared, value](Platform& platform, RunObserver& observer) {
+        observer.Advance(0, 1, shared->names[0]);
+        *value = ReadStartValue(*shared, platform);
+    });
     connect(job, &RunJob::Finished, this, [this, job, shared, value] {
         JobDone(job);
         if (job->WasAbandoned()) {
