@@ -15,4 +15,7 @@ public:
     // about, one to a line as a list (names are raw bytes from the file
     // system). Returns when the user has acknowledged it.
     virtual void ShowInformation(const std::string& message, const std::vector<std::string>& names) = 0;
+    // A modal question answered with "はい" or "いいえ", "いいえ" the
+    // default; true for "はい".
+    virtual bool AskYesNo(const std::string& question) = 0;
 };

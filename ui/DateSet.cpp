@@ -5,6 +5,7 @@
 #include "core/UserNotifier.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/FrameCentring.h"
+#include "ui/widgets/HalfWidthDigits.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -34,8 +35,11 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
     edit->setFont(SystemFont());
     edit->installEventFilter(parent->window());
     // Digits, half-width: a Japanese input method left on would otherwise
-    // type full-width ones, which the entry check rejects.
+    // type full-width ones, which the entry check rejects. Not every input
+    // method heeds the hints, so full-width ones that still come are made
+    // half-width in the field itself.
     edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    edit->setValidator(new HalfWidthDigits(edit));
     return edit;
 }
 

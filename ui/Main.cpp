@@ -379,6 +379,21 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A change is not cut short unasked. While the question shows the run
+    // goes on, and another close waits for the answer.
+    if (askingToClose_) {
+        event->ignore();
+        return;
+    }
+    if (runs_->IsChangingFiles()) {
+        askingToClose_ = true;
+        const bool stop = notifier_.AskYesNo("日付を変更しています。中止して終了しますか？");
+        askingToClose_ = false;
+        if (!stop) {
+            event->ignore();
+            return;
+        }
+    }
     // A run going on ends after its file in hand, then the window closes:
     // never in the middle of a file, and what it did is still reported. A
     // file that never comes back is given up on within seconds.

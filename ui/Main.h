@@ -119,6 +119,8 @@ private:
     UserNotifier& notifier_;
     BrowsingSession* session_;
     bool startListed_ = false;
+    // The question whether to stop a change and close is showing.
+    bool askingToClose_ = false;
     ProgressTracker* progress_;
     RunController* runs_;
 };

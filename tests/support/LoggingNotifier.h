@@ -17,6 +17,12 @@ public:
         }
         log_.push_back(entry);
     }
+    // Always "いいえ", the default.
+    bool AskYesNo(const std::string& question) override
+    {
+        log_.push_back("question " + question);
+        return false;
+    }
 
 private:
     EventLog& log_;

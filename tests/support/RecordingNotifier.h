@@ -2,6 +2,7 @@
 
 #include "core/UserNotifier.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,17 @@ public:
             entry += "\n" + name;
         }
         events.push_back(entry);
+    }
+    // A question is answered with answer, after onQuestion has run (the
+    // window goes on meanwhile, as under a real question box).
+    bool answer = false;
+    std::function<void()> onQuestion;
+    bool AskYesNo(const std::string& question) override
+    {
+        events.push_back("question: " + question);
+        if (onQuestion) {
+            onQuestion();
+        }
+        return answer;
     }
 };

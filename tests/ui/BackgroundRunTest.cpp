@@ -14,12 +14,15 @@
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
 #include "ui/run/TProgressForm.h"
+#include "ui/widgets/MessageBoxNotifier.h"
 #include "ui/widgets/TStatusLine.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <chrono>
@@ -156,6 +159,21 @@ private:
         QTRY_VERIFY(ticks.count() >= count);
     }
 
+    // Asks the program to end as a person would.
+    void RequestClose(const QString& how)
+    {
+        if (how == "閉じる") {
+            QTest::mouseClick(MainForm->BitBtn1, Qt::LeftButton);
+        } else if (how == "close box") {
+            MainForm->windowHandle()->close();
+        } else if (how == "Ctrl+Q in the progress window") {
+            QTest::keyClick(MainForm->ProgressForm, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            Activate();
+            QTest::keyClick(MainForm->FileListBox1, how == "Ctrl+W" ? Qt::Key_W : Qt::Key_Q, Qt::ControlModifier);
+        }
+    }
+
     void PressUndo()
     {
         Activate();
@@ -167,6 +185,8 @@ private slots:
     void init()
     {
         notifier.events.clear();
+        notifier.answer = false;
+        notifier.onQuestion = nullptr;
         progressShows.shown = 0;
         slow.writeOpens = 0;
         slow.readOpens = 0;
@@ -228,11 +248,131 @@ private slots:
         Start(slow);
         ChangeAll();
         QTRY_VERIFY(slow.writeOpens > 0);
+        notifier.answer = true;
         MainForm->close();
         QVERIFY(MainForm->isVisible());  // not in the middle of a file
         QTRY_VERIFY(!MainForm->isVisible());
         QVERIFY(!MainForm->IsRunning());
         QVERIFY(StatOf(PathOf(Numbered(399))).st_mtim.tv_sec != kConfirmed);
+    }
+
+    // Every way to end the program asks first while files are being
+    // changed; the run goes on meanwhile. はい stops after the file in hand
+    // and ends; いいえ lets the change finish.
+    void endingDuringAChangeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stop");
+        for (const char* how : {"Ctrl+Q", "Ctrl+W", "閉じる", "close box", "Ctrl+Q in the progress window"}) {
+            QTest::newRow(QByteArray(how) + ", はい") << QString::fromUtf8(how) << true;
+            QTest::newRow(QByteArray(how) + ", いいえ") << QString::fromUtf8(how) << false;
+        }
+    }
+
+    void endingDuringAChangeAsksFirst()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stop);
+        MakeFiles(3);
+        slow.Hold();
+        Start(slow);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QTRY_VERIFY(slow.writeOpens > 0);  // the first file in hand
+        if (how.contains(QStringLiteral("progress"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        }
+        notifier.answer = stop;
+        bool runningWhileAsked = false;
+        notifier.onQuestion = [&] { runningWhileAsked = MainForm->IsRunning() && finished.isEmpty(); };
+        RequestClose(how);
+        QCOMPARE(notifier.events, std::vector<std::string>{"question: 日付を変更しています。中止して終了しますか？"});
+        QVERIFY(runningWhileAsked);
+        QVERIFY(MainForm->isVisible());  // never in the middle of a file
+
+        slow.Release();
+        QVERIFY(finished.wait(5000));
+        if (stop) {
+            QTRY_VERIFY(!MainForm->isVisible());
+            QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_sec, kConfirmed);
+            QCOMPARE(StatOf(PathOf(Numbered(2))).st_mtim.tv_sec, time_t(1'200'000'002));
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, kConfirmed);
+            }
+            QCOMPARE(Status(), QStringLiteral("3 個のファイルの日付を変更しました。"));
+            QCoreApplication::processEvents();
+            QVERIFY(MainForm->isVisible());
+        }
+        QCOMPARE(notifier.events.size(), std::size_t(1));  // asked once, and nothing else shown
+    }
+
+    // Nothing to ask when no file is being changed: a start value being
+    // read, or a change already told to stop, ends without a question.
+    void endingAsksNothingWhenNoChangeGoesOn_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("start value being read") << "read";
+        QTest::newRow("change stopping") << "stopping";
+    }
+
+    void endingAsksNothingWhenNoChangeGoesOn()
+    {
+        QFETCH(QString, what);
+        MakeFiles(what == "read" ? 1 : 3);
+        slow.Hold();
+        Start(slow);
+        if (what == "read") {
+            ChangeOne(Numbered(0));
+            QTRY_COMPARE(slow.readOpens.load(), 1);
+        } else {
+            ChangeAll();
+            QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+            QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
+        }
+        notifier.answer = false;  // were it asked, the program would stay
+        RequestClose(QStringLiteral("Ctrl+Q"));
+        slow.Release();
+        QTRY_VERIFY(!MainForm->isVisible());
+        QVERIFY(notifier.events.empty());
+    }
+
+    // The question as the program shows it, over the running change: Enter
+    // keeps going, はい ends after the file in hand.
+    void theQuestionBoxKeepsTheChangeGoingUnlessYes()
+    {
+        MessageBoxNotifier boxes;
+        MakeFiles(3);
+        slow.Hold();
+        OpenWindows(boxes, slow, posix);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QTRY_VERIFY(slow.writeOpens > 0);
+        const auto isQuestion = [](QWidget* modal) { return modal->objectName() == "QuestionMessageBox"; };
+        QString asked;
+        {
+            ModalDriver enter(
+                [&](QWidget* modal) {
+                    asked = qobject_cast<QMessageBox*>(modal)->text();
+                    QTest::keyClick(modal, Qt::Key_Return);
+                },
+                isQuestion);
+            RequestClose(QStringLiteral("Ctrl+Q"));
+            QVERIFY(enter.Reached());
+        }
+        QCOMPARE(asked, QStringLiteral("日付を変更しています。中止して終了しますか？"));
+        QVERIFY(MainForm->isVisible());
+        QVERIFY(MainForm->IsRunning());
+        QVERIFY(finished.isEmpty());
+
+        ModalDriver yes([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("YesButton"))->click(); },
+                        isQuestion);
+        RequestClose(QStringLiteral("Ctrl+Q"));
+        QVERIFY(yes.Reached());
+        slow.Release();
+        QTRY_VERIFY(!MainForm->isVisible());
+        QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_sec, kConfirmed);
+        QCOMPARE(StatOf(PathOf(Numbered(2))).st_mtim.tv_sec, time_t(1'200'000'002));
     }
 
     void theProgressSaysItIsStoppingUntilTheFileInHandIsDone()
@@ -263,6 +403,7 @@ private slots:
         ChangeAll();
         // In the middle of the first file, before the progress appears.
         QTRY_VERIFY(slow.writeOpens > 0);
+        notifier.answer = true;
         MainForm->close();
         QVERIFY(!MainForm->ProgressForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
@@ -503,6 +644,8 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
         MainForm->close();
         QVERIFY(!MainForm->isVisible());
+        // Given up already: nothing asked (the beep is Ctrl+Z's).
+        QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
         QCOMPARE(slow.writeOpens.load(), opened);  // nothing more was begun
     }
 
@@ -513,6 +656,7 @@ private slots:
         Start(slow);
         ChangeAll();
         QTRY_VERIFY_WITH_TIMEOUT(MainForm->ProgressForm->isVisible(), 5000);
+        notifier.answer = true;
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(MainForm->ProgressForm->ProgressLabel->text(), QStringLiteral("中止しています…"));
         QTRY_VERIFY_WITH_TIMEOUT(!MainForm->isVisible(), 3000);

@@ -6,8 +6,11 @@
 #include "ui/widgets/TPanel.h"
 #include "ui/widgets/UiFonts.h"
 
+#include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +92,69 @@ private slots:
             QVERIFY2(hints.testFlag(Qt::ImhPreferLatin), qPrintable(field->objectName()));
             QVERIFY2(hints.testFlag(Qt::ImhNoPredictiveText), qPrintable(field->objectName()));
         }
+    }
+
+    // Full-width digits (an input method left in full-width mode) turn
+    // half-width as they arrive, however they arrive: the field shows what
+    // the check reads.
+    void fullWidthDigitsTurnHalfWidthAsTheyArrive_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        for (const QString how : {"keys", "input method", "paste"}) {
+            const QByteArray tag = how.toLatin1() + ", ";
+            QTest::newRow(tag + "year") << how << QStringLiteral("２０２４") << QStringLiteral("2024");
+            QTest::newRow(tag + "mixed") << how << QStringLiteral("2０2４") << QStringLiteral("2024");
+            QTest::newRow(tag + "slash") << how << QStringLiteral("２０２４／５") << QStringLiteral("2024/5");
+            QTest::newRow(tag + "colon") << how << QStringLiteral("１２：３４") << QStringLiteral("12:34");
+            // Only the half-width forms of what the check reads: other text stays.
+            QTest::newRow(tag + "other") << how << QStringLiteral("２年") << QStringLiteral("2年");
+        }
+    }
+
+    void fullWidthDigitsTurnHalfWidthAsTheyArrive()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLineEdit* year = form->EditY;
+        year->setFocus();
+        year->clear();
+        if (how == "keys") {
+            for (const QChar c : typed) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(year, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(year, &release);
+            }
+        } else if (how == "input method") {
+            // Composed first, then committed in one go, as an input method does.
+            QInputMethodEvent composing(typed, {});
+            QApplication::sendEvent(year, &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(year, &commit);
+        } else {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(year, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(year->text(), shown);
+        QCOMPARE(year->cursorPosition(), shown.size());
+    }
+
+    // Typed full-width, the entry is confirmed as the half-width one.
+    void aFullWidthEntryIsConfirmed()
+    {
+        Fill({"", "５", "６", "０７", "０５", "０３"});
+        form->EditY->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("２０２４"));
+        QApplication::sendEvent(form->EditY, &commit);
+        QTest::keyClick(form->EditY, Qt::Key_Return);
+        QVERIFY(notifier.events.empty());
+        QCOMPARE(form->ModalResult(), 1);
+        QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("2024/5/6 07:05:03"));
     }
 
     void tabOrderFollowsTheFields()

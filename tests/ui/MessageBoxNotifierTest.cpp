@@ -3,8 +3,10 @@
 #include "ui/widgets/MessageBoxNotifier.h"
 #include "tests/ui/ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 class MessageBoxNotifierTest : public QObject {
@@ -69,6 +71,57 @@ private slots:
         QVERIFY(lines[2].startsWith(QStringLiteral("/d/c")));
         QCOMPARE(seen.listFormat, Qt::PlainText);
         QVERIFY(!seen.listWraps);
+    }
+
+    // A question says what it asks with はい and いいえ; いいえ is what a
+    // hasty Enter, Esc or the close box give.
+    void onlyTheYesButtonAnswersAQuestionYes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("はい") << "はい" << true;
+        QTest::newRow("いいえ") << "いいえ" << false;
+        QTest::newRow("Enter") << "Enter" << false;
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("close box") << "close" << false;
+    }
+
+    void onlyTheYesButtonAnswersAQuestionYes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        MessageBoxNotifier boxes;
+        Seen seen;
+        QStringList buttons;
+        const ModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            seen.icon = box->icon();
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                buttons.append(button->text());
+            }
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("いいえ"));
+            if (how == "Enter" || how == "Esc") {
+                QTest::keyClick(box, how == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+            } else if (how == "close") {
+                box->close();
+            } else {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == how) {
+                        button->click();
+                    }
+                }
+            }
+        });
+        QCOMPARE(boxes.AskYesNo("日付を変更しています。中止して終了しますか？"), answer);
+        QVERIFY(driver.Reached());
+        QCOMPARE(seen.icon, QMessageBox::Question);
+        QCOMPARE(seen.title, QStringLiteral("日付の変更"));
+        QCOMPARE(seen.text, QStringLiteral("日付を変更しています。中止して終了しますか？"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
     }
 };
 

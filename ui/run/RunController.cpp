@@ -21,6 +21,11 @@ bool RunController::IsBusy() const
     return !job_.isNull();
 }
 
+bool RunController::IsChangingFiles() const
+{
+    return IsBusy() && !job_->IsStopping() && job_->ChangesFiles();
+}
+
 RunJob* RunController::StartJob(const QString& action, bool onlyReads,
                                 std::function<void(Platform&, RunObserver&)> work)
 {
@@ -67,11 +72,10 @@ void RunController::Change(Selection selection)
     // with the progress window and its 中止 should it take a while.
     auto shared = std::make_shared<Selection>(std::move(selection));
     auto value = std::make_shared<StartValue>();
-    RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true,
-                           [shared, value](Platform& platform, RunObserver& observer) {
-                               observer.Advance(0, 1, shared->names[0]);
-                               *value = ReadStartValue(*shared, platform);
-                           });
+    RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true, [shared, value](Platform& platform, RunObserver& observer) {
+        observer.Advance(0, 1, shared->names[0]);
+        *value = ReadStartValue(*shared, platform);
+    });
     connect(job, &RunJob::Finished, this, [this, job, shared, value] {
         JobDone(job);
         if (job->WasAbandoned()) {

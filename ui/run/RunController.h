@@ -35,6 +35,9 @@ public:
 
     // A start value is read, or files are changed or restored.
     bool IsBusy() const;
+    // Files are changed or restored, and nothing has asked the run to stop:
+    // closing now would cut it short.
+    bool IsChangingFiles() const;
     // How many files Ctrl+Z would give their earlier times back.
     std::size_t UndoableCount() const { return lastChange_.Size(); }
 

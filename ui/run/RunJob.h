@@ -59,6 +59,8 @@ public:
     void Start();
     void Stop();
     bool IsStopping() const { return stopping_; }
+    // A work that changes files, as opposed to one that only reads.
+    bool ChangesFiles() const { return stopMode_ == StopMode::AfterFileInHand; }
     bool IsFinished() const { return finished_; }
     // The worker did not come back: what it did to the file in hand is unknown.
     bool WasAbandoned() const { return abandoned_; }

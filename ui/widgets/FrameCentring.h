@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 
@@ -8,10 +9,14 @@ class QSize;
 class QWidget;
 
 // Centres a window on its screen with its frame (title bar and borders), as
-// the desktop centres windows. The frame is known only once the window
-// manager has framed the window: until then the window is centred by its
-// client area, and once the frame arrives it is centred again, unless it has
-// been moved in between.
+// the desktop centres windows, each time it is about to show.
+//
+// The frame's size comes from the last whole margins Qt reported with a move
+// or resize, never from what Qt holds when the window is placed: while a
+// window manager lets a window go or frames it again, Qt may read the margins
+// from a frame not yet sized (a frame of 1 x 1 pixel, or none) and keep them. Until
+// a window has once been seen framed it is centred by its client area, and
+// centred again when the frame arrives, unless it has been moved in between.
 class FrameCentring : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +29,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FrameCentring(QWidget* window, QPoint placedAt);
+    explicit FrameCentring(QWidget* window);
+
+    void Place();
 
     QWidget* window_;
+    // The frame as last seen whole around the window; none yet when null.
+    QMargins frame_;
+    // Placed by its client area, the frame not known yet: where it was put.
+    bool awaitingFrame_ = false;
     QPoint placedAt_;
 };

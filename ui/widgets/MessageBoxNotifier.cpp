@@ -75,3 +75,20 @@ void MessageBoxNotifier::ShowInformation(const std::string& message, const std::
     ShowBox(QMessageBox::Information, QStringLiteral("日付の変更"), "InformationMessageBox", message,
             lines.join(QLatin1Char('\n')));
 }
+
+bool MessageBoxNotifier::AskYesNo(const std::string& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("日付の変更"), ShownMessage(question), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("QuestionMessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    yes->setObjectName(QStringLiteral("YesButton"));
+    QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    no->setObjectName(QStringLiteral("NoButton"));
+    // Enter, Esc and the close box keep things as they are.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
