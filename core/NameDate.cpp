@@ -9,16 +9,16 @@ namespace {
 constexpr std::array<NameDatePattern, 10> kPatterns{{
     // Checked first: its nine digits after the date would otherwise read as
     // nothing, and it is the one kept in UTC.
-    {"PXL_YYYYMMDD_HHMMSSmmm", "PXL_YYYYMMDD_hhmmssfff", RecordedZone::Utc},
-    {"IMG-YYYYMMDD-WAnnnn", "IMG-YYYYMMDD-WAnnnn", RecordedZone::Local},
-    {"VID-YYYYMMDD-WAnnnn", "VID-YYYYMMDD-WAnnnn", RecordedZone::Local},
-    {"Screenshot_YYYY-MM-DD-HH-MM-SS", "Screenshot_YYYY-MM-DD-hh-mm-ss", RecordedZone::Local},
-    {"Screenshot_YYYYMMDD-HHMMSS", "Screenshot_YYYYMMDD-hhmmss", RecordedZone::Local},
-    {"IMG_YYYYMMDD_HHMMSS", "IMG_YYYYMMDD_hhmmss", RecordedZone::Local},
-    {"VID_YYYYMMDD_HHMMSS", "VID_YYYYMMDD_hhmmss", RecordedZone::Local},
-    {"YYYYMMDD_HHMMSS", "YYYYMMDD_hhmmss", RecordedZone::Local},
-    {"YYYY-MM-DD HH.MM.SS", "YYYY-MM-DD hh.mm.ss", RecordedZone::Local},
-    {"YYYY-MM-DD_HH-MM-SS", "YYYY-MM-DD_hh-mm-ss", RecordedZone::Local},
+    {"PXL_YYYYMMDD_HHMMSSmmm", "PXL_", "YYYYMMDD_hhmmssfff", RecordedZone::Utc},
+    {"IMG-YYYYMMDD-WAnnnn", "IMG-", "YYYYMMDD-WAnnnn", RecordedZone::Local},
+    {"VID-YYYYMMDD-WAnnnn", "VID-", "YYYYMMDD-WAnnnn", RecordedZone::Local},
+    {"Screenshot_YYYY-MM-DD-HH-MM-SS", "Screenshot_", "YYYY-MM-DD-hh-mm-ss", RecordedZone::Local},
+    {"Screenshot_YYYYMMDD-HHMMSS", "Screenshot_", "YYYYMMDD-hhmmss", RecordedZone::Local},
+    {"IMG_YYYYMMDD_HHMMSS", "IMG_", "YYYYMMDD_hhmmss", RecordedZone::Local},
+    {"VID_YYYYMMDD_HHMMSS", "VID_", "YYYYMMDD_hhmmss", RecordedZone::Local},
+    {"YYYYMMDD_HHMMSS", "", "YYYYMMDD_hhmmss", RecordedZone::Local},
+    {"YYYY-MM-DD HH.MM.SS", "", "YYYY-MM-DD hh.mm.ss", RecordedZone::Local},
+    {"YYYY-MM-DD_HH-MM-SS", "", "YYYY-MM-DD_hh-mm-ss", RecordedZone::Local},
 }};
 
 bool IsDigit(char c)
@@ -51,10 +51,17 @@ bool IsField(char c)
 // The layout matched at `start`: its fields added up digit by digit.
 std::optional<RecordedTime> MatchAt(std::string_view name, std::size_t start, const NameDatePattern& pattern)
 {
+    const std::string_view prefix = pattern.prefix;
     const std::string_view layout = pattern.layout;
-    if (name.size() - start < layout.size()) {
+    if (name.size() - start < prefix.size() + layout.size()) {
         return std::nullopt;
     }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (FoldAsciiCase(name[start + i]) != FoldAsciiCase(prefix[i])) {
+            return std::nullopt;
+        }
+    }
+    start += prefix.size();
     RecordedTime time;
     time.zone = pattern.zone;
     time.hasTimeOfDay = false;
@@ -63,7 +70,7 @@ std::optional<RecordedTime> MatchAt(std::string_view name, std::size_t start, co
         const char want = layout[i];
         const char have = name[start + i];
         if (!IsField(want)) {
-            if (FoldAsciiCase(have) != FoldAsciiCase(want)) {
+            if (have != want) {
                 return std::nullopt;
             }
             continue;
@@ -127,7 +134,7 @@ bool MayStartAt(std::string_view name, std::size_t start, const NameDatePattern&
     if (IsDigit(before)) {
         return false;
     }
-    return !(IsAsciiLetter(pattern.layout.front()) && IsAsciiLetter(before));
+    return pattern.prefix.empty() || !IsAsciiLetter(before);
 }
 
 }  // namespace
@@ -141,7 +148,8 @@ std::optional<NameDate> FindNameDate(std::string_view name)
 {
     for (std::size_t index = 0; index < kPatterns.size(); ++index) {
         const NameDatePattern& pattern = kPatterns[index];
-        for (std::size_t start = 0; start + pattern.layout.size() <= name.size(); ++start) {
+        const std::size_t length = pattern.prefix.size() + pattern.layout.size();
+        for (std::size_t start = 0; start + length <= name.size(); ++start) {
             if (!MayStartAt(name, start, pattern)) {
                 continue;
             }

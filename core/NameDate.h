@@ -11,10 +11,11 @@
 struct NameDatePattern {
     // How people know it, e.g. "PXL_YYYYMMDD_HHMMSSmmm".
     std::string_view name;
-    // What is matched: Y M D year, month and day digits, h m s hour, minute
-    // and second digits, f digits of a fraction of a second, n digits of a
-    // counter (more may follow); anything else is that character itself,
-    // letters in either case.
+    // What the name has before the date, as it is (letters in either case).
+    std::string_view prefix;
+    // The date: Y M D year, month and day digits, h m s hour, minute and
+    // second digits, f digits of a fraction of a second, n digits of a
+    // counter (more may follow); anything else is that character itself.
     std::string_view layout;
     // The clock the maker writes: most write local time, Pixel phones UTC.
     RecordedZone zone;
