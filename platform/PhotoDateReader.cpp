@@ -1,6 +1,7 @@
 #include "platform/PhotoDateReader.h"
 
-#include "core/MetadataTimeText.h"
+#include "platform/HeifMetadataReader.h"
+#include "platform/MetadataDate.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -161,68 +161,6 @@ void LockXmp(void*, bool lock)
     }
 }
 
-std::string ExifText(const Exiv2::ExifData& exif, const char* key)
-{
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    return found == exif.end() ? std::string() : found->toString();
-}
-
-std::string XmpText(const Exiv2::XmpData& xmp, const char* key)
-{
-    const auto found = xmp.findKey(Exiv2::XmpKey(key));
-    return found == xmp.end() ? std::string() : found->toString();
-}
-
-struct ExifSource {
-    const char* dateTime;
-    const char* subSeconds;
-    const char* offset;
-};
-
-// The capture time first, then the digitising time; the offset of the last
-// edit (OffsetTime) belongs to neither.
-constexpr std::array<ExifSource, 3> kExifSources{{
-    {"Exif.Photo.DateTimeOriginal", "Exif.Photo.SubSecTimeOriginal", "Exif.Photo.OffsetTimeOriginal"},
-    // TIFF/EP raw files may keep it in the first IFD.
-    {"Exif.Image.DateTimeOriginal", "Exif.Photo.SubSecTimeOriginal", "Exif.Photo.OffsetTimeOriginal"},
-    {"Exif.Photo.DateTimeDigitized", "Exif.Photo.SubSecTimeDigitized", "Exif.Photo.OffsetTimeDigitized"},
-}};
-
-constexpr std::array<const char*, 3> kXmpSources{
-    "Xmp.exif.DateTimeOriginal",
-    "Xmp.xmp.CreateDate",
-    "Xmp.photoshop.DateCreated",
-};
-
-MediaDate FromText(const TimeText& text)
-{
-    if (text.reading == TextReading::Found) {
-        return MediaDate{text.time, MediaDateProblem::None};
-    }
-    return MediaDate{std::nullopt,
-                     text.reading == TextReading::Bad ? MediaDateProblem::BadDate : MediaDateProblem::NoDate};
-}
-
-MediaDate ReadDate(const Exiv2::Image& image)
-{
-    const Exiv2::ExifData& exif = image.exifData();
-    for (const ExifSource& source : kExifSources) {
-        const TimeText text = ReadExifTime(ExifText(exif, source.dateTime), ExifText(exif, source.subSeconds),
-                                           ExifText(exif, source.offset));
-        if (text.reading != TextReading::Absent) {
-            return FromText(text);
-        }
-    }
-    const Exiv2::XmpData& xmp = image.xmpData();
-    for (const char* key : kXmpSources) {
-        const TimeText text = ReadIsoTime(XmpText(xmp, key));
-        if (text.reading != TextReading::Absent) {
-            return FromText(text);
-        }
-    }
-    return MediaDate{std::nullopt, MediaDateProblem::NoDate};
-}
-
 }  // namespace
 
 void InitializePhotoDateReader()
@@ -232,6 +170,7 @@ void InitializePhotoDateReader()
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::enableBMFF(true);
         Exiv2::XmpParser::initialize(LockXmp, nullptr);
+        InitializeHeifMetadataReader();
     });
 }
 
@@ -251,7 +190,16 @@ MediaDate ReadPhotoDate(ByteSource& source)
         if (source.Failed() != 0) {
             return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         }
-        return ReadDate(*image);
+        const MediaDate date = DateFromMetadata(image->exifData(), image->xmpData());
+        // exiv2 0.27 finds a HEIF item's metadata only where the item's
+        // location has no base offset; libheif finds it wherever it is.
+        if (date.problem == MediaDateProblem::NoDate && image->imageType() == Exiv2::ImageType::bmff) {
+            const MediaDate heif = ReadHeifDate(source);
+            if (heif.problem != MediaDateProblem::Unreadable && heif.problem != MediaDateProblem::NotMedia) {
+                return heif;
+            }
+        }
+        return date;
     } catch (const Exiv2::AnyError& error) {
         if (source.Failed() == 0 &&
             (error.code() == Exiv2::kerFileContainsUnknownImageType || error.code() == Exiv2::kerNotAnImage)) {
