@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -57,12 +58,12 @@ public:
             if (position_ >= blockStart_ && position_ < blockStart_ + static_cast<std::int64_t>(blockLength_)) {
                 const auto at = static_cast<std::size_t>(position_ - blockStart_);
                 const std::size_t take = std::min(wanted - done, blockLength_ - at);
-                std::memcpy(out + done, block_.data() + at, take);
+                std::memcpy(out + done, block_.get() + at, take);
                 done += take;
                 position_ += static_cast<std::int64_t>(take);
                 continue;
             }
-            if (wanted - done >= block_.size()) {  // large: straight into the caller's buffer
+            if (wanted - done >= blockSize_) {  // large: straight into the caller's buffer
                 const std::size_t asked = wanted - done;
                 const std::int64_t got = source_.ReadAt(position_, out + done, asked);
                 if (got < 0) {
@@ -75,7 +76,17 @@ public:
                 }
                 continue;
             }
-            const std::int64_t got = source_.ReadAt(position_, block_.data(), block_.size());
+            // The first block is small (most photos' metadata fits in it);
+            // a parser that reads on gets larger ones, so a share is asked
+            // few times.
+            if (blockLength_ != 0 && blockSize_ < kLargestBlock) {
+                blockSize_ *= 2;
+            }
+            if (blockCapacity_ < blockSize_) {
+                block_ = std::make_unique_for_overwrite<std::byte[]>(blockSize_);
+                blockCapacity_ = blockSize_;
+            }
+            const std::int64_t got = source_.ReadAt(position_, block_.get(), blockSize_);
             if (got < 0) {
                 return -1;
             }
@@ -145,7 +156,11 @@ private:
     ByteSource& source_;
     std::int64_t position_ = 0;
     bool eof_ = false;
-    std::array<std::byte, 64 * 1024> block_{};
+    static constexpr std::size_t kFirstBlock = 16 * 1024;
+    static constexpr std::size_t kLargestBlock = 256 * 1024;
+    std::unique_ptr<std::byte[]> block_;
+    std::size_t blockCapacity_ = 0;
+    std::size_t blockSize_ = kFirstBlock;
     std::int64_t blockStart_ = 0;
     std::size_t blockLength_ = 0;
 };
