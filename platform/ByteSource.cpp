@@ -31,7 +31,8 @@ ByteSource ByteSource::OfMemory(std::span<const std::byte> bytes)
 }
 
 ByteSource::ByteSource(ByteSource&& other) noexcept
-    : fd_(other.fd_), memory_(other.memory_), size_(other.size_), mapped_(other.mapped_), error_(other.error_)
+    : fd_(other.fd_), head_(std::move(other.head_)), headLength_(other.headLength_), memory_(other.memory_),
+      size_(other.size_), mapped_(other.mapped_), error_(other.error_)
 {
     other.mapped_ = nullptr;
 }
@@ -57,10 +58,35 @@ std::int64_t ByteSource::ReadAt(std::int64_t offset, std::byte* into, std::size_
         std::memcpy(into, memory_ + offset, wanted);
         return static_cast<std::int64_t>(wanted);
     }
+    if (!head_ && offset < static_cast<std::int64_t>(kHeadSize)) {
+        // No more than the file has: asking past its end costs a call more.
+        const auto headSize = static_cast<std::size_t>(std::min<std::int64_t>(kHeadSize, size_));
+        head_ = std::make_unique_for_overwrite<std::byte[]>(headSize);
+        const std::int64_t got = ReadFile(0, head_.get(), headSize);
+        if (got < 0) {
+            return -1;
+        }
+        headLength_ = static_cast<std::size_t>(got);
+    }
+    if (offset < static_cast<std::int64_t>(headLength_)) {
+        const std::size_t fromHead = std::min(wanted, headLength_ - static_cast<std::size_t>(offset));
+        std::memcpy(into, head_.get() + offset, fromHead);
+        if (fromHead == wanted || headLength_ < kHeadSize) {  // all there is
+            return static_cast<std::int64_t>(fromHead);
+        }
+        const std::int64_t rest =
+            ReadFile(offset + static_cast<std::int64_t>(fromHead), into + fromHead, wanted - fromHead);
+        return rest < 0 ? -1 : static_cast<std::int64_t>(fromHead) + rest;
+    }
+    return ReadFile(offset, into, wanted);
+}
+
+std::int64_t ByteSource::ReadFile(std::int64_t offset, std::byte* into, std::size_t length)
+{
     std::size_t done = 0;
-    while (done < wanted) {
+    while (done < length) {
         const ssize_t count =
-            ::pread(fd_, into + done, wanted - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+            ::pread(fd_, into + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (count < 0) {
             if (errno == EINTR) {
                 continue;

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // The bytes of an open regular file (read with pread, never moving the
 // descriptor's offset, so threads may share a descriptor) or of memory. The
-// size is taken once, when the source is made. Not for use by two threads
-// at once.
+// size is taken once, when the source is made. The file's first bytes are
+// read once and kept: telling the format and reading most headers then
+// cost one read from the file system. Not for use by two threads at once.
 class ByteSource {
 public:
     // The file behind an open descriptor, which stays the caller's.
@@ -34,7 +36,13 @@ public:
 private:
     ByteSource() = default;
 
+    static constexpr std::size_t kHeadSize = 16 * 1024;
+
+    std::int64_t ReadFile(std::int64_t offset, std::byte* into, std::size_t length);
+
     int fd_ = -1;
+    std::unique_ptr<std::byte[]> head_;
+    std::size_t headLength_ = 0;
     const std::byte* memory_ = nullptr;
     std::int64_t size_ = 0;
     void* mapped_ = nullptr;

@@ -303,6 +303,21 @@ TEST_F(MediaFiles, VideosGiveTheHeaderTimeAsUtcAndApplesWithItsOffset)
     EXPECT_FALSE(date.time);
 }
 
+// A counter of this process's reads from /proc/self/io ("rchar:" bytes,
+// "syscr:" calls); -1 where it cannot be read.
+long long ReadCounter(const std::string& name)
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return -1;
+}
+
 TEST_F(MediaFiles, AVideoIsReadOnlyAsFarAsItsHeader)
 {
     // Some 45 MB of media data, the header after it, as ffmpeg writes a MOV.
@@ -310,17 +325,7 @@ TEST_F(MediaFiles, AVideoIsReadOnlyAsFarAsItsHeader)
     ASSERT_TRUE(Succeeds("ffmpeg -v error -y -f lavfi -i testsrc=s=640x480:d=2:r=25 -c:v rawvideo -pix_fmt rgb24 "
                          "-metadata creation_time=2024-02-03T12:34:56Z " +
                          Quote(path)));
-    const auto readSoFar = [] {
-        std::ifstream io("/proc/self/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value) {
-            if (key == "rchar:") {
-                return value;
-            }
-        }
-        return -1LL;
-    };
+    const auto readSoFar = [] { return ReadCounter("rchar:"); };
     const long long before = readSoFar();
     if (before < 0) {
         GTEST_SKIP() << "/proc/self/io cannot be read here";
@@ -330,6 +335,28 @@ TEST_F(MediaFiles, AVideoIsReadOnlyAsFarAsItsHeader)
     ASSERT_TRUE(date.time) << Describe(date);
     EXPECT_EQ(Instant(date), (FileTime{1706963696, 0}));
     EXPECT_LT(read, 512 * 1024) << "bytes read of a 45 MB movie";
+}
+
+// On a share every call waits for the server: a photo's header, format
+// told and all, is one read.
+TEST_F(MediaFiles, APhotoIsOneReadFromTheFileSystem)
+{
+    const std::string path =
+        Jpeg("one.jpg", "'-DateTimeOriginal=2024:02:03 12:34:56' -SubSecTimeOriginal=5 -OffsetTimeOriginal=+09:00");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // What reading the counter costs itself, between two readings.
+    const long long first = ReadCounter("syscr:");
+    const long long second = ReadCounter("syscr:");
+    if (first < 0) {
+        ::close(fd);
+        GTEST_SKIP() << "/proc/self/io cannot be read here";
+    }
+    const MediaDate date = ReadMediaDate(fd);
+    const long long third = ReadCounter("syscr:");
+    ::close(fd);
+    ASSERT_TRUE(date.time) << Describe(date);
+    EXPECT_EQ((third - second) - (second - first), 1);
 }
 
 TEST_F(MediaFiles, AFifoIsNeverRead)
