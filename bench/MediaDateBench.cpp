@@ -142,8 +142,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "round %d: in process %.1f ms, exiv2 %.1f ms\n", round + 1, ours.back(), exiv2.back());
     }
     const double in = Median(ours), reference = Median(exiv2);
-    std::printf("| Capture times of %zu photos (%s), in process on %u threads | %.1f ms | exiv2 -K "
+    std::printf("| Capture times of %zu photos, in process on %u threads | %.1f ms | exiv2 -K "
                 "Exif.Photo.DateTimeOriginal pr: %.1f ms | %.2f |\n",
-                names.size(), folder.c_str(), threads, in, reference, in / reference);
+                names.size(), threads, in, reference, in / reference);
     return 0;
 }

@@ -4,8 +4,9 @@
 # in process on 2 threads against `exiv2 -K Exif.Photo.DateTimeOriginal pr`
 # over all of them as one process, alternately in one run. Prints a Markdown
 # row in the README's table format, medians of ROUNDS rounds (default 3).
-#   usage: run-media-date-benchmark.sh [FILES] [ROUNDS] [FOLDER]
-# FOLDER (default a fresh temporary one) may be on a share.
+# With DELAY_MS, the photos are read through a share (loopfs, FUSE) that
+# answers each call after that many milliseconds.
+#   usage: run-media-date-benchmark.sh [FILES] [ROUNDS] [DELAY_MS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-10000}
@@ -17,7 +18,8 @@ cmake --build build/bench --target bench_media_date
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-folder=${3:-$work/photos}
+delay=${3:-}
+folder=$work/photos
 mkdir -p "$folder"
 # A 320x240 photo of noise (some 30 kB, its pixels after the EXIF as a
 # camera writes them), copied under COUNT names.
@@ -31,4 +33,10 @@ done | xargs -0 -n 1000 sh -c 'for f; do cp "$0" "$f"; done' "$work/base.jpg"
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
 echo "| What | Ours | Reference (same run) | Ratio |"
 echo "|---|---|---|---|"
-build/bench/bench/bench_media_date "$folder" "$rounds" 2
+if [[ -z "$delay" ]]; then
+    build/bench/bench/bench_media_date "$folder" "$rounds" 2
+else
+    mkdir "$work/share"
+    tests/support/with-loopfs.sh --delay-ms "$delay" "$folder" "$work/share" -- \
+        build/bench/bench/bench_media_date "$work/share" "$rounds" 2
+fi
