@@ -4,14 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
-
-std::string ExifText(const Exiv2::ExifData& exif, const char* key)
-{
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    return found == exif.end() ? std::string() : found->toString();
-}
 
 std::string XmpText(const Exiv2::XmpData& xmp, const char* key)
 {
@@ -53,9 +48,28 @@ MediaDate FromText(const TimeText& text)
 
 MediaDate DateFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
 {
-    for (const ExifSource& source : kExifSources) {
-        const TimeText text = ReadExifTime(ExifText(exif, source.dateTime), ExifText(exif, source.subSeconds),
-                                           ExifText(exif, source.offset));
+    // The fields wanted, as exiv2's numbers (made once, on first use), and
+    // their texts in one pass: looking each up by name would build every
+    // field's name for every lookup.
+    static const std::vector<Exiv2::ExifKey> keys = [] {
+        std::vector<Exiv2::ExifKey> made;
+        for (const ExifSource& source : kExifSources) {
+            for (const char* name : {source.dateTime, source.subSeconds, source.offset}) {
+                made.emplace_back(name);
+            }
+        }
+        return made;
+    }();
+    std::vector<std::string> texts(keys.size());
+    for (const Exiv2::Exifdatum& datum : exif) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (texts[i].empty() && datum.tag() == keys[i].tag() && datum.ifdId() == keys[i].ifdId()) {
+                texts[i] = datum.toString();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < kExifSources.size(); ++i) {
+        const TimeText text = ReadExifTime(texts[3 * i], texts[3 * i + 1], texts[3 * i + 2]);
         if (text.reading != TextReading::Absent) {
             return FromText(text);
         }
