@@ -113,6 +113,20 @@ MediaDate ReadDate(const AVDictionary* metadata)
     return FromText(header);
 }
 
+// A movie has a track at least, with its format and its samples listed:
+// without one its header was cut short, and what was read of it is not taken
+// at its word.
+bool HasACompleteTrack(const AVFormatContext& format)
+{
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream* stream = format.streams[i];
+        if (stream->codecpar->codec_id != AV_CODEC_ID_NONE && avformat_index_get_entries_count(stream) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void InitializeVideoDateReader()
@@ -151,8 +165,8 @@ MediaDate ReadVideoDate(ByteSource& source)
     MediaDate result{std::nullopt, MediaDateProblem::Unreadable};
     // On failure it frees the context (but not our IO).
     if (avformat_open_input(&format, nullptr, av_find_input_format("mov"), &options) == 0) {
-        result =
-            source.Failed() != 0 ? MediaDate{std::nullopt, MediaDateProblem::Unreadable} : ReadDate(format->metadata);
+        const bool whole = source.Failed() == 0 && HasACompleteTrack(*format);
+        result = whole ? ReadDate(format->metadata) : MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         avformat_close_input(&format);
     } else if (source.Failed() == 0 && source.Size() == 0) {
         result.problem = MediaDateProblem::NotMedia;

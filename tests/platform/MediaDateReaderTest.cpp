@@ -240,6 +240,22 @@ TEST_F(MediaFiles, ATruncatedHeaderGivesNoTime)
     }
 }
 
+TEST_F(MediaFiles, AVideoWithItsHeaderCutShortGivesNoTime)
+{
+    // The header first, so that a cut falls inside it.
+    const std::string path = Mp4("whole.mp4", "-metadata creation_time=2024-02-03T12:34:56Z -movflags +faststart");
+    ASSERT_TRUE(ReadFile(path).time);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Just past the movie header's creation time, then further in.
+    for (const std::size_t size : {std::size_t{60}, std::size_t{120}, std::size_t{300}}) {
+        const std::string cut = dir_.CreateFile("cut" + std::to_string(size) + ".mp4", bytes.substr(0, size));
+        const MediaDate date = ReadFile(cut);
+        EXPECT_FALSE(date.time) << size << ": " << Describe(date);
+        EXPECT_NE(date.problem, MediaDateProblem::None) << size;
+    }
+}
+
 TEST_F(MediaFiles, NotAPhotoNorAVideo)
 {
     for (const std::string& content : {std::string(), std::string("plain text\n"), std::string(5000, '\0')}) {
