@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev
+    libexiv2-dev libavformat-dev libheif-dev
+    libimage-exiftool-perl ffmpeg libheif-examples exiv2
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
@@ -17,6 +19,8 @@ packages=(
     python3-fusepy
     sshfs openssh-server
 )
+# exiftool, ffmpeg and heif-enc make the photos and videos the capture time
+# tests read; the exiv2 command is the benchmark's reference.
 # sshfs brings fuse3, which replaces fuse (libfuse2's fusermount): root mounts
 # the FUSE tests' share without it, others skip those tests. The SSH server is
 # only there for the sshfs test, which starts its own on 127.0.0.1; the

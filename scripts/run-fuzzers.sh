@@ -10,7 +10,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in entry_checks integer_text date_time_text one_line_name; do
+for target in entry_checks integer_text date_time_text one_line_name name_date media_date; do
     mkdir -p "$work/$target"
     echo "fuzz_$target: ${seconds}s"
     if ! build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/RecordedTime.h"
+
+#include <optional>
+#include <string_view>
+
+// Why a photo or a video gave no capture time.
+enum class MediaDateProblem {
+    None,        // it gave one
+    NoDate,      // it records none (or only EXIF's "unknown" blanks and zeros)
+    BadDate,     // what it records is no real time (2024:02:30, an offset of +99:00)
+    Unreadable,  // it could not be read, or its header is broken
+    NotMedia,    // no photo or video format that is read
+};
+
+// A capture time, or why there is none.
+struct MediaDate {
+    std::optional<RecordedTime> time;  // valid (IsValidRecordedTime) when there
+    MediaDateProblem problem = MediaDateProblem::NoDate;
+};
+
+// The reason as the preview shows it.
+constexpr std::string_view MediaDateProblemText(MediaDateProblem problem)
+{
+    switch (problem) {
+    case MediaDateProblem::None:
+        return "";
+    case MediaDateProblem::NoDate:
+        return "撮影日時がありません";
+    case MediaDateProblem::BadDate:
+        return "撮影日時が正しくありません";
+    case MediaDateProblem::Unreadable:
+        return "読み込めません";
+    case MediaDateProblem::NotMedia:
+        return "写真や動画ではありません";
+    }
+    return "";
+}

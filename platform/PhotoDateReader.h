@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/MediaDate.h"
+#include "platform/ByteSource.h"
+
+// Photos through exiv2 (JPEG, HEIC/HEIF, AVIF, TIFF, PNG, WebP and raw
+// formats). Call InitializePhotoDateReader once before any thread reads.
+
+// Sets exiv2 up for several threads (its XMP parser, BMFF formats, no log
+// output). Safe to call more than once and from several threads.
+void InitializePhotoDateReader();
+
+// The capture time: EXIF DateTimeOriginal with SubSecTimeOriginal and
+// OffsetTimeOriginal; then DateTimeDigitized (CreateDate) with its own
+// sub-seconds and offset; then XMP's exif:DateTimeOriginal, xmp:CreateDate
+// and photoshop:DateCreated. A field that says "unknown" is passed over; one
+// that is no real time ends the search with BadDate. Never throws.
+MediaDate ReadPhotoDate(ByteSource& source);
