@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/FileTime.h"
+#include "core/MediaDate.h"
 #include "core/PackedFileDate.h"
+#include "core/RecordedTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +99,27 @@ public:
         for (const FileHandle file : files) {
             CloseFile(file);
         }
+    }
+
+    // What an open file records of when it was taken (a photo's or a
+    // video's header), read from as few of its bytes as that takes, or why
+    // there is nothing.
+    virtual MediaDate ReadMediaDate(FileHandle file)
+    {
+        (void)file;
+        return {std::nullopt, MediaDateProblem::NotMedia};
+    }
+    // Local time to the second, as the system converts it: the instant of a
+    // civil time, and the civil time of an instant.
+    virtual std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil)
+    {
+        (void)civil;
+        return std::nullopt;
+    }
+    virtual std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds)
+    {
+        (void)seconds;
+        return std::nullopt;
     }
 
     // Local time as the system converts it: the instant of a packed local

@@ -1,5 +1,8 @@
 #include "platform/PosixPlatform.h"
 
+#include "platform/LocalTime.h"
+#include "platform/MediaDateReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -384,4 +387,19 @@ DateTime PosixPlatform::Now()
     }
     value.millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return value;
+}
+
+MediaDate PosixPlatform::ReadMediaDate(FileHandle file)
+{
+    return ::ReadMediaDate(FileOf(file));
+}
+
+std::optional<std::int64_t> PosixPlatform::LocalCivilToInstant(const CivilTime& civil)
+{
+    return ::LocalCivilToInstant(civil);
+}
+
+std::optional<CivilTime> PosixPlatform::InstantToLocalCivil(std::int64_t seconds)
+{
+    return ::InstantToLocalCivil(seconds);
 }

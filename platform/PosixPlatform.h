@@ -38,6 +38,9 @@ public:
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override;
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
     DateTime Now() override;
+    MediaDate ReadMediaDate(FileHandle file) override;
+    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override;
+    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override;
 
     // The descriptor a handle holds open for access, to read the file by.
     static int FileOf(FileHandle handle);

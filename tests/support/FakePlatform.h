@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Platform.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -103,6 +104,31 @@ public:
         return date;
     }
     DateTime Now() override { return now; }
+    // What files record of their capture, by full path; local time is UTC.
+    std::map<std::string, MediaDate> media;
+    MediaDate ReadMediaDate(FileHandle handle) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = media.find(open_.at(handle));
+        return found != media.end() ? found->second : MediaDate{std::nullopt, MediaDateProblem::NotMedia};
+    }
+    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
+    {
+        RecordedTime utc;
+        utc.civil = civil;
+        utc.zone = RecordedZone::Utc;
+        const std::optional<FileTime> instant = RecordedInstant(utc, nullptr);
+        return instant ? std::optional<std::int64_t>(instant->seconds) : std::nullopt;
+    }
+    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
+    {
+        const auto days = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+        const std::chrono::year_month_day date(days);
+        const std::chrono::hh_mm_ss time(std::chrono::seconds(seconds) - days.time_since_epoch());
+        return CivilTime{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                         static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(time.hours().count()),
+                         static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+    }
 
     bool AllClosed() const
     {

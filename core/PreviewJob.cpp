@@ -1,0 +1,211 @@
+#include "core/PreviewJob.h"
+
+#include "core/NameDate.h"
+#include "core/Platform.h"
+#include "core/RecordedTime.h"
+#include "core/ScopedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Reads slower than this wait on a server: more threads share the waits.
+constexpr auto kSlowRead = std::chrono::milliseconds(1);
+constexpr std::size_t kMostReaders = 32;
+constexpr std::size_t kReadersAddedAtOnce = 4;
+// How often the job looks at its readers, tells how far it is and asks
+// whether to stop.
+constexpr auto kTick = std::chrono::milliseconds(10);
+
+bool IsListedLink(const Selection& selection, std::size_t index)
+{
+    return std::binary_search(selection.links.begin(), selection.links.end(), static_cast<std::uint32_t>(index));
+}
+
+}  // namespace
+
+PreviewJob::PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs)
+    : selection_(std::move(selection)), way_(way), shiftNs_(shiftNs), rows_(selection_.names.Size()),
+      read_(selection_.names.Size(), false)
+{
+}
+
+PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t index) const
+{
+    PreviewRow row;
+    const std::string_view name = selection_.names[index];
+    row.name.assign(name);
+    const LinkRule links = IsListedLink(selection_, index) ? LinkRule::Follow : LinkRule::NoFollow;
+    ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
+    const OpenedFile& opened = file.File();
+    if (!opened.IsOpen()) {
+        row.reason = opened.error == EWOULDBLOCK ? "使用中です"
+                     : opened.error == ELOOP     ? "一覧のあとで置き換えられました"
+                                                 : "開けません";
+        return row;
+    }
+    row.current = opened.times.modified;
+    row.currentKnown = true;
+    const LocalToInstant local = [&platform](const CivilTime& civil) { return platform.LocalCivilToInstant(civil); };
+    // The date in the name, at the file's own time of day where it has a date alone.
+    const auto fromName = [&]() -> std::optional<FileTime> {
+        const std::optional<NameDate> found = FindNameDate(name);
+        if (!found) {
+            return std::nullopt;
+        }
+        RecordedTime time = found->time;
+        if (!time.hasTimeOfDay) {
+            const std::optional<CivilTime> own = platform.InstantToLocalCivil(row.current.seconds);
+            if (!own) {
+                return std::nullopt;
+            }
+            time = WithTimeOfDay(time, own->hour, own->minute, own->second, row.current.nanoseconds);
+        }
+        return RecordedInstant(time, local);
+    };
+    switch (way_) {
+    case PreviewWay::Shift:
+        row.target = Shifted(row.current, shiftNs_);
+        row.source = row.target ? PreviewSource::Shift : PreviewSource::None;
+        if (!row.target) {
+            row.reason = "ずらした日時が範囲外です";
+        }
+        return row;
+    case PreviewWay::NameTime:
+        row.target = fromName();
+        row.source = row.target ? PreviewSource::FileName : PreviewSource::None;
+        return row;
+    case PreviewWay::CaptureTime: {
+        const MediaDate media = platform.ReadMediaDate(opened.handle);
+        if (media.time) {
+            row.target = RecordedInstant(*media.time, local);
+            row.source = row.target ? PreviewSource::Capture : PreviewSource::None;
+            if (!row.target) {
+                row.reason = MediaDateProblemText(MediaDateProblem::BadDate);
+            }
+            return row;
+        }
+        // A header that lies or cannot be read is no reason to guess from the name.
+        if (media.problem == MediaDateProblem::BadDate || media.problem == MediaDateProblem::Unreadable) {
+            row.reason = MediaDateProblemText(media.problem);
+            return row;
+        }
+        row.target = fromName();
+        row.source = row.target ? PreviewSource::FileName : PreviewSource::None;
+        return row;
+    }
+    }
+    return row;
+}
+
+void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
+{
+    const std::size_t total = Total();
+    while (!stop_) {
+        const std::size_t index = next_++;
+        if (index >= total) {
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        PreviewRow row = Read(platform, directory, index);
+        if (std::chrono::steady_clock::now() - start > kSlowRead) {
+            ++slowCalls_;
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        rows_[index] = std::move(row);
+        read_[index] = true;
+        while (readyCount_ < total && read_[readyCount_]) {
+            ++readyCount_;
+        }
+    }
+}
+
+void PreviewJob::Exec(Platform& platform, RunObserver& observer)
+{
+    const std::size_t total = Total();
+    const DirectorySession directory(platform, selection_.directory);
+    std::vector<std::thread> readers;
+    const auto addReaders = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count && readers.size() < std::min(kMostReaders, total); ++i) {
+            try {
+                readers.emplace_back([this, &platform, &directory] { Work(platform, directory); });
+            } catch (const std::system_error&) {
+                break;  // go on with the threads there are
+            }
+        }
+    };
+    // As many as there are processors: reading a header costs processor
+    // time; more only where the reads wait.
+    addReaders(std::max(1u, std::thread::hardware_concurrency()));
+    for (;;) {
+        std::size_t ready = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ready = readyCount_;
+        }
+        if (ready >= total) {
+            break;
+        }
+        observer.Advance(ready, total, selection_.names[ready]);
+        if (observer.ShouldStop()) {
+            stop_ = true;
+            break;
+        }
+        if (slowCalls_.exchange(0) > 0) {
+            addReaders(kReadersAddedAtOnce);
+        }
+        std::this_thread::sleep_for(kTick);
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    observer.ResultReady();
+}
+
+std::vector<PreviewRow> PreviewJob::TakeReadyRows()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<PreviewRow> rows(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(taken_)),
+                                 std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(readyCount_)));
+    // The plan needs what was moved out: the names, times and targets stay.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PreviewRow& kept = rows_[taken_ + i];
+        kept.name = rows[i].name;
+        kept.current = rows[i].current;
+        kept.currentKnown = rows[i].currentKnown;
+        kept.target = rows[i].target;
+    }
+    taken_ = readyCount_;
+    return rows;
+}
+
+bool PreviewJob::IsComplete() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return readyCount_ == rows_.size();
+}
+
+Plan PreviewJob::ToPlan() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Plan plan;
+    plan.directory = selection_.directory;
+    plan.purpose = Plan::Purpose::Change;
+    plan.target = Plan::Target::Recorded;
+    for (std::size_t i = 0; i < readyCount_; ++i) {
+        const PreviewRow& row = rows_[i];
+        if (!row.currentKnown || !row.target || *row.target == row.current) {
+            continue;
+        }
+        if (IsListedLink(selection_, i)) {
+            plan.links.push_back(static_cast<std::uint32_t>(plan.names.Size()));
+        }
+        plan.names.Add(selection_.names[i]);
+        plan.times.push_back(*row.target);
+        plan.expected.push_back(row.current);
+    }
+    return plan;
+}

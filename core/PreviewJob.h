@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Plan.h"
+#include "core/PreviewRow.h"
+#include "core/RunObserver.h"
+#include "core/Selection.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class Platform;
+
+// Reads what each selected file would get: its time now and, by the way
+// asked for, its capture time (else the date in its name), the date in its
+// name, or its own time shifted. Files are read several at once on threads
+// of the job's own (more where each call waits on a server), each opened
+// read-only and only when it is a regular file; only a header's bytes are
+// read. Rows come out in list order as soon as all before them are read.
+//
+// What the preview shows is what a change does: the plan sets exactly the
+// times shown, and leaves alone a file whose time moved since it was read.
+class PreviewJob {
+public:
+    PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
+
+    std::size_t Total() const { return selection_.names.Size(); }
+
+    // Reads every file on the calling thread and helpers; returns once all
+    // are read or the observer asked to stop.
+    void Exec(Platform& platform, RunObserver& observer);
+
+    // From any thread: the rows read in list order since the last call.
+    std::vector<PreviewRow> TakeReadyRows();
+    // From any thread: every file has been read.
+    bool IsComplete() const;
+
+    // Once complete: the files that get a new time, with the time each had
+    // when read, as a change.
+    Plan ToPlan() const;
+
+private:
+    void Work(Platform& platform, const class DirectorySession& directory);
+    PreviewRow Read(Platform& platform, const DirectorySession& directory, std::size_t index) const;
+
+    const Selection selection_;
+    const PreviewWay way_;
+    const std::int64_t shiftNs_;
+
+    std::atomic<std::size_t> next_{0};      // the next file a thread takes
+    std::atomic<bool> stop_{false};
+    std::atomic<int> slowCalls_{0};         // reads that waited on something
+    mutable std::mutex mutex_;
+    std::vector<PreviewRow> rows_;          // guarded by mutex_
+    std::vector<bool> read_;                // guarded by mutex_
+    std::size_t readyCount_ = 0;            // rows read in a row from the first; guarded
+    std::size_t taken_ = 0;                 // rows handed out; guarded
+};

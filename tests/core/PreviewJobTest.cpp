@@ -1,0 +1,119 @@
+// What a preview reads and the plan it gives: each way of finding a new time,
+// files that give none left out, and the plan setting exactly what was shown.
+#include "core/PreviewJob.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/RunChange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kOwnTime = 1'700'000'000;  // 2023-11-14 22:13:20 UTC, the fake's local time
+
+RecordedTime Taken(int year, int month, int day, int hour, int minute, int second, RecordedZone zone, int offset = 0)
+{
+    RecordedTime time;
+    time.civil = {year, month, day, hour, minute, second};
+    time.zone = zone;
+    time.offsetMinutes = offset;
+    return time;
+}
+
+class PreviewJobTest : public ::testing::Test {
+protected:
+    Selection Select(const std::vector<std::string>& names)
+    {
+        Selection selection;
+        selection.directory = "/p/";
+        for (const std::string& name : names) {
+            selection.names.Add(name);
+            platform.files["/p/" + name].time = {kOwnTime, 250'000'000};
+        }
+        return selection;
+    }
+
+    std::vector<PreviewRow> Preview(Selection selection, PreviewWay way, std::int64_t shift = 0)
+    {
+        job = std::make_unique<PreviewJob>(std::move(selection), way, shift);
+        UnstoppedRun observer;
+        job->Exec(platform, observer);
+        EXPECT_TRUE(job->IsComplete());
+        return job->TakeReadyRows();
+    }
+
+    EventLog log;
+    FakePlatform platform{log};
+    std::unique_ptr<PreviewJob> job;
+};
+
+TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)
+{
+    Selection selection = Select({"a.jpg", "PXL_20240203_123456789.jpg", "IMG-20240203-WA0001.jpg", "DSC_0001.JPG",
+                                  "broken.jpg", "v.mp4"});
+    RecordedTime subSecond = Taken(2024, 5, 6, 12, 34, 56, RecordedZone::Offset, 9 * 60);
+    subSecond.nanoseconds = 120'000'000;
+    platform.media["/p/a.jpg"] = {subSecond, MediaDateProblem::None};
+    platform.media["/p/broken.jpg"] = {std::nullopt, MediaDateProblem::Unreadable};
+    platform.media["/p/v.mp4"] = {Taken(2024, 7, 1, 8, 0, 0, RecordedZone::Utc), MediaDateProblem::None};
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::CaptureTime);
+    ASSERT_EQ(rows.size(), 6u);
+    // 12:34:56.12 at +09:00 is 03:34:56.12 UTC.
+    EXPECT_EQ(rows[0].target, (FileTime{1'714'966'496, 120'000'000}));
+    EXPECT_EQ(rows[0].source, PreviewSource::Capture);
+    // Pixel names are UTC, to the millisecond.
+    EXPECT_EQ(rows[1].target, (FileTime{1'706'963'696, 789'000'000}));
+    EXPECT_EQ(rows[1].source, PreviewSource::FileName);
+    // A date alone keeps the file's own time of day (22:13:20.25).
+    EXPECT_EQ(rows[2].target, (FileTime{1'706'998'400, 250'000'000}));
+    // A counter is no date; a header that lies is no reason to guess.
+    EXPECT_FALSE(rows[3].target);
+    EXPECT_EQ(rows[3].source, PreviewSource::None);
+    EXPECT_FALSE(rows[4].target);
+    EXPECT_EQ(rows[4].reason, "読み込めません");
+    EXPECT_EQ(rows[5].target, (FileTime{1'719'820'800, 0}));
+    EXPECT_EQ(rows[0].current, (FileTime{kOwnTime, 250'000'000}));
+}
+
+TEST_F(PreviewJobTest, TheNameOnlyNeverTheHeader)
+{
+    Selection selection = Select({"a.jpg", "IMG_20240203_123456.jpg"});
+    platform.media["/p/a.jpg"] = {Taken(2024, 5, 6, 12, 34, 56, RecordedZone::Utc), MediaDateProblem::None};
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::NameTime);
+    EXPECT_FALSE(rows[0].target);
+    EXPECT_EQ(rows[1].target, (FileTime{1'706'963'696, 0}));
+}
+
+TEST_F(PreviewJobTest, TheChangeSetsWhatWasShownAndLeavesAFileThatMovedSince)
+{
+    Selection selection = Select({"a", "b", "c", "nodate"});
+    const std::vector<PreviewRow> rows =
+        Preview(std::move(selection), PreviewWay::Shift, -9LL * 3600 * 1'000'000'000);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].target, (FileTime{kOwnTime - 9 * 3600, 250'000'000}));
+    EXPECT_EQ(rows[1].source, PreviewSource::Shift);
+    Plan plan = job->ToPlan();
+    ASSERT_EQ(plan.Size(), 4u);
+    platform.files["/p/b"].time = {5, 5};  // another program, after the preview
+    const RunResult result = RunPlan(std::move(plan), platform);
+    EXPECT_EQ(platform.files["/p/a"].time, (FileTime{kOwnTime - 9 * 3600, 250'000'000}));
+    EXPECT_EQ(platform.files["/p/b"].time, (FileTime{5, 5}));
+    EXPECT_EQ(result.changedSince, std::vector<std::string>{"/p/b"});
+    // Taken back to the nanosecond.
+    RunPlan(Plan::Restore(result.undo), platform);
+    EXPECT_EQ(platform.files["/p/a"].time, (FileTime{kOwnTime, 250'000'000}));
+}
+
+TEST_F(PreviewJobTest, FilesWithoutANewTimeAreNotInThePlan)
+{
+    Selection selection = Select({"x.txt", "IMG_20240203_123456.jpg", "missing"});
+    platform.files.erase("/p/missing");
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::NameTime);
+    EXPECT_EQ(rows[2].reason, "開けません");
+    const Plan plan = job->ToPlan();
+    EXPECT_EQ(plan.names, NameList{"IMG_20240203_123456.jpg"});
+}
+
+}  // namespace
