@@ -23,5 +23,9 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
     if (className == QLatin1String("TDriveComboBox")) {
         return new DriveComboAccessible(static_cast<TDriveComboBox*>(widget));
     }
+    // The preview's line of counts is read as a status bar.
+    if (className == QLatin1String("TSummaryLine")) {
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    }
     return nullptr;
 }

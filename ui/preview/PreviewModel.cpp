@@ -1,0 +1,133 @@
+#include "ui/preview/PreviewModel.h"
+
+#include "ui/widgets/DisplayName.h"
+#include "ui/widgets/PlainToolTip.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
+
+void PreviewModel::Append(std::vector<PreviewRow> rows)
+{
+    if (rows.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    for (const PreviewRow& row : rows) {
+        changes_ += Changes(row) ? 1 : 0;
+    }
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+bool PreviewModel::Changes(const PreviewRow& row)
+{
+    return row.target.has_value() && !(row.currentKnown && *row.target == row.current);
+}
+
+QString PreviewModel::SourceText(const PreviewRow& row)
+{
+    // A reason is our own sentence or a library's: still shown on one line.
+    if (!row.reason.empty()) {
+        return DisplayName(row.reason);
+    }
+    switch (row.source) {
+    case PreviewSource::Capture:
+        return QStringLiteral("撮影日時");
+    case PreviewSource::FileName:
+        return QStringLiteral("ファイル名");
+    case PreviewSource::Shift:
+        return QStringLiteral("ずらし");
+    case PreviewSource::None:
+        break;
+    }
+    return QStringLiteral("日時なし（変更しません）");
+}
+
+QString PreviewModel::LocalTimeText(const FileTime& time)
+{
+    const auto when = static_cast<std::time_t>(time.seconds);
+    std::tm local{};
+    if (::localtime_r(&when, &local) == nullptr) {
+        return {};
+    }
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return length > 0 ? QString::fromLatin1(text, length) : QString();
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString PreviewModel::CellText(const PreviewRow& row, int column) const
+{
+    switch (column) {
+    case NameColumn:
+        return DisplayName(row.name);
+    case CurrentColumn:
+        return row.currentKnown ? LocalTimeText(row.current) : QString();
+    case TargetColumn:
+        return row.target ? LocalTimeText(*row.target) : QString();
+    case SourceColumn:
+        return SourceText(row);
+    default:
+        return {};
+    }
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount) {
+        return {};
+    }
+    const PreviewRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return CellText(row, index.column());
+    case Qt::ToolTipRole:
+        // The exact name, as the file list tells it; a reason may be longer
+        // than its column.
+        if (index.column() == NameColumn) {
+            return PlainToolTip(ExactName(row.name));
+        }
+        if (index.column() == SourceColumn) {
+            return PlainToolTip(SourceText(row));
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("名前");
+    case CurrentColumn:
+        return QStringLiteral("現在の日時");
+    case TargetColumn:
+        return QStringLiteral("新しい日時");
+    case SourceColumn:
+        return QStringLiteral("元");
+    default:
+        return {};
+    }
+}

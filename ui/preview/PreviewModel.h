@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/PreviewRow.h"
+
+#include <QAbstractTableModel>
+
+#include <cstddef>
+#include <vector>
+
+// The rows of a preview as they are read, in list order: each file's name,
+// its time now, the time it would get and where that came from.
+class PreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, CurrentColumn, TargetColumn, SourceColumn, ColumnCount };
+
+    explicit PreviewModel(QObject* parent = nullptr);
+
+    // Rows read since the last batch, after those already there.
+    void Append(std::vector<PreviewRow> rows);
+    const std::vector<PreviewRow>& Rows() const { return rows_; }
+
+    // Files that would get another time, and files left as they are.
+    std::size_t ChangeCount() const { return changes_; }
+    std::size_t StayCount() const { return rows_.size() - changes_; }
+
+    // A row changes when it has a new time and that differs from the one it has.
+    static bool Changes(const PreviewRow& row);
+    // What the 元 column says of a row.
+    static QString SourceText(const PreviewRow& row);
+    // "yyyy/mm/dd hh:nn:ss" in local time, to the second the time holds.
+    static QString LocalTimeText(const FileTime& time);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QString CellText(const PreviewRow& row, int column) const;
+
+    std::vector<PreviewRow> rows_;
+    std::size_t changes_ = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QLabel>
+
+// The preview's line of counts above its buttons. Plain text on one line;
+// assistive technology reads it as a status bar, named by its whole text.
+class TSummaryLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit TSummaryLine(QWidget* parent);
+
+    void SetText(const QString& text);
+};
