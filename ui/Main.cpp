@@ -9,6 +9,8 @@
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
 #include "ui/run/ProgressTracker.h"
+#include "ui/preview/PreviewCommand.h"
+#include "ui/preview/TPreviewForm.h"
 #include "ui/run/RunController.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/FocusFrameStyle.h"
@@ -30,6 +32,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
+#include <QMenu>
 #include <QShortcut>
 #include <QTimer>
 
@@ -160,7 +163,21 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     progress_ = new ProgressTracker(this);
     ProgressForm = progress_->Form();
     connect(ProgressForm, &TProgressForm::CloseRequested, this, &TMainForm::BitBtn1Click);
-    runs_ = new RunController(notifier_, std::move(platform), clock, *progress_, this);
+    runs_ = new RunController(notifier_, platform, clock, *progress_, this);
+    previews_ = new PreviewCommand(notifier_, std::move(platform), *runs_, this);
+    // The file list's own menu: the change, three ways to give each file a
+    // time of its own (with a preview first), and Ctrl+Z. Right click, the
+    // Menu key or Shift+F10.
+    FileListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FileListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at)); });
+    auto* menuKeys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), FileListBox1);
+    menuKeys->setContext(Qt::WidgetShortcut);
+    connect(menuKeys, &QShortcut::activated, this, [this] {
+        const QRect row = FileListBox1->visualRect(FileListBox1->currentIndex());
+        const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+        ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at));
+    });
     connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::SetText);
     // The list shows the times a run left, from the run's own result.
     connect(runs_, &RunController::TimesChanged, this,
@@ -250,7 +267,38 @@ std::size_t TMainForm::UndoableCount() const
 
 void TMainForm::ChangeBitBtnClick()
 {
-    runs_->Change(session_->SelectionOf(SelectedIndices()));
+    runs_->Change(CurrentSelection());
+}
+
+void TMainForm::ShowFileMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("FileMenu"));
+    const bool selected = SelectedCount() > 0;
+    const auto add = [&](const char* name, const QString& text, auto slot) {
+        QAction* action = menu.addAction(text, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(selected);
+        return action;
+    };
+    add("ChangeAction", QStringLiteral("日付の変更(&C)…"), &TMainForm::ChangeBitBtnClick);
+    add("ShiftAction", QStringLiteral("日時をずらす(&S)…"), [this] { previews_->Shift(CurrentSelection()); });
+    add("CaptureTimeAction", QStringLiteral("撮影日時に合わせる(&E)"),
+        [this] { previews_->Start(CurrentSelection(), PreviewWay::CaptureTime); });
+    add("NameTimeAction", QStringLiteral("ファイル名の日時に合わせる(&N)"),
+        [this] { previews_->Start(CurrentSelection(), PreviewWay::NameTime); });
+    menu.addSeparator();
+    QAction* undo = menu.addAction(QStringLiteral("元に戻す(&U)"), this, &TMainForm::UndoLastChange);
+    undo->setObjectName(QStringLiteral("UndoAction"));
+    // Shown with its key; the window's own Ctrl+Z is what answers it.
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetShortcut);
+    menu.exec(at);
+}
+
+Selection TMainForm::CurrentSelection() const
+{
+    return session_->SelectionOf(SelectedIndices());
 }
 
 void TMainForm::UndoLastChange()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RunResult.h"
+#include "core/Selection.h"
 #include "core/FileBrowser.h"
 
 #include <QWidget>
@@ -18,6 +19,8 @@ class ProgressTracker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PreviewCommand;
+class QPoint;
 class RunController;
 class TDirectoryListBox;
 class TDriveComboBox;
@@ -94,6 +97,8 @@ public slots:
     void Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
     // Gives the files of the last change their earlier times back.
     void UndoLastChange();
+    // The file list's menu, at a point on the screen.
+    void ShowFileMenu(const QPoint& at);
     // Times a run has just set: the listed files among names show them at once.
     void ShowFileTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times);
     // Goes to the files or folder of a list of URLs (a drop from a file manager).
@@ -114,6 +119,7 @@ protected:
 
 private:
     void ShowSelectionCount(int count);
+    Selection CurrentSelection() const;
     void ReportLater(const std::string& message);
 
     UserNotifier& notifier_;
@@ -123,5 +129,6 @@ private:
     bool askingToClose_ = false;
     ProgressTracker* progress_;
     RunController* runs_;
+    PreviewCommand* previews_;
 };
 

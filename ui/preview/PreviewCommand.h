@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/PreviewRow.h"
+#include "core/Selection.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+class Platform;
+#include "ui/preview/TPreviewForm.h"
+#include "ui/run/RunJob.h"
+
+class PreviewJob;
+class QTimer;
+class QWidget;
+class RunController;
+class UserNotifier;
+
+// Puts the selection on times of its own (its capture times, the dates in
+// the names, a shift) with a preview first: the files are read on workers
+// while the preview window fills; OK runs exactly what it shows through the
+// run controller, as any change, so that Ctrl+Z takes it back; キャンセル
+// changes nothing and stops the reading.
+class PreviewCommand : public QObject {
+    Q_OBJECT
+public:
+    PreviewCommand(UserNotifier& notifier, std::shared_ptr<Platform> platform, RunController& runs, QWidget* window);
+
+    // A preview is open.
+    bool IsBusy() const { return !form_.isNull(); }
+
+    void Start(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
+    // Asks for the offset, then previews the shift.
+    void Shift(Selection selection);
+
+    // The preview window, while one is open.
+    TPreviewForm* Form() const { return form_; }
+
+private:
+    void TakeRows();
+    void ReadingEnded();
+    void Close();
+
+    UserNotifier& notifier_;
+    std::shared_ptr<Platform> platform_;
+    RunController& runs_;
+    QWidget* window_;
+    QTimer* poll_;
+    QPointer<TPreviewForm> form_;
+    QPointer<RunJob> reading_;
+    std::shared_ptr<PreviewJob> job_;
+};
