@@ -1,0 +1,190 @@
+// The file list's menu through the real window: each way to give the
+// selection times of its own opens the preview, OK sets exactly what it
+// showed, キャンセル changes nothing, and Ctrl+Z takes it back to the
+// nanosecond. Names with dates in them need no photo; capture times are
+// tested on real photos in the platform's tests.
+#include "platform/PosixPlatform.h"
+#include "tests/support/RecordingNotifier.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/Main.h"
+#include "ui/browse/TFileListBox.h"
+#include "ui/preview/PreviewModel.h"
+#include "ui/preview/TPreviewForm.h"
+#include "ui/preview/TShiftForm.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr time_t kOwn = 1'700'000'000;  // 2023-11-14 23:13:20 in Berlin
+constexpr long kOwnNs = 123'456'789;
+
+timespec MTimeOf(const std::string& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mtim;
+}
+
+}  // namespace
+
+class FileMenuTest : public QObject, public MainWindowFixture {
+    Q_OBJECT
+
+private:
+    RecordingNotifier notifier;
+    PosixPlatform posix;
+
+    void MakeFile(const std::string& name)
+    {
+        const int fd = ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const timespec times[2] = {{kOwn, 0}, {kOwn, kOwnNs}};
+        QCOMPARE(::utimensat(AT_FDCWD, PathOf(name).c_str(), times, 0), 0);
+    }
+
+    // Opens the menu from the keyboard on every file and picks an entry by
+    // its mnemonic.
+    void PickFromMenu(Qt::Key mnemonic)
+    {
+        MainForm->FileListBox1->setFocus();
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_A, Qt::ControlModifier);
+        QTimer::singleShot(0, [mnemonic] {
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QCOMPARE(menu->objectName(), QStringLiteral("FileMenu"));
+            QTest::keyClick(menu, mnemonic);
+        });
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_F10, Qt::ShiftModifier);
+    }
+
+    TPreviewForm* Preview() const { return MainForm->findChild<TPreviewForm*>(); }
+
+private slots:
+    void init()
+    {
+        notifier.events.clear();
+        MakeFolder();
+        for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg", "DSC_0001.JPG"}) {
+            MakeFile(name);
+        }
+        OpenWindows(notifier, posix, posix);
+    }
+
+    void cleanup() { CloseWindows(); }
+
+    void theMenuHasEveryEntryWithItsMnemonic()
+    {
+        MainForm->FileListBox1->setFocus();
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu->actions()) {
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            }
+            menu->close();
+        });
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(texts, (QStringList{"日付の変更(&C)…", "日時をずらす(&S)…", "撮影日時に合わせる(&E)",
+                                     "ファイル名の日時に合わせる(&N)", "-", "元に戻す(&U)"}));
+    }
+
+    void theDatesInTheNamesAfterAPreview()
+    {
+        PickFromMenu(Qt::Key_N);
+        QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
+        TPreviewForm* preview = Preview();
+        QCOMPARE(preview->windowTitle(), QStringLiteral("日付の確認"));
+        QCOMPARE(preview->Model->rowCount(), 3);
+        QTest::mouseClick(preview->OkBitBtn, Qt::LeftButton);
+        QTRY_COMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, time_t(1'706'960'096));  // Berlin, local
+        QTRY_COMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_sec, time_t(1'706'963'696));  // UTC
+        QCOMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_nsec, 789'000'000L);
+        // A counter is no date: untouched to the nanosecond.
+        QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_sec, kOwn);
+        QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_nsec, kOwnNs);
+        QTRY_VERIFY(!MainForm->IsRunning());
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(2));
+
+        MainForm->UndoLastChange();
+        QTRY_VERIFY(!MainForm->IsRunning() && MainForm->UndoableCount() == 0);
+        for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg"}) {
+            QCOMPARE(MTimeOf(PathOf(name)).tv_sec, kOwn);
+            QCOMPARE(MTimeOf(PathOf(name)).tv_nsec, kOwnNs);
+        }
+        QVERIFY(notifier.events.empty());
+    }
+
+    void aShiftMovesEveryFileByExactlyThatMuch_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QStringList>("fields");  // 日, 時, 分, 秒
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("own");
+        QTest::newRow("+1 day 2 hours") << false << QStringList{"1", "2", "", ""} << qint64(26 * 3600) << qint64(kOwn);
+        QTest::newRow("-9 hours") << true << QStringList{"", "9", "", ""} << qint64(-9 * 3600) << qint64(kOwn);
+        // 2024-03-31 01:30 in Berlin, just before the clocks skip an hour:
+        // the wall clock moves by two, the file by exactly one.
+        QTest::newRow("+1 hour into summer time") << false << QStringList{"", "1", "", ""} << qint64(3600)
+                                                  << qint64(1'711'845'000);
+    }
+
+    void aShiftMovesEveryFileByExactlyThatMuch()
+    {
+        QFETCH(bool, back);
+        QFETCH(QStringList, fields);
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, own);
+        for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg", "DSC_0001.JPG"}) {
+            const timespec times[2] = {{kOwn, 0}, {static_cast<time_t>(own), kOwnNs}};
+            QCOMPARE(::utimensat(AT_FDCWD, PathOf(name).c_str(), times, 0), 0);
+        }
+        ModalDriver shift(
+            [&](QWidget* modal) {
+                auto* form = qobject_cast<TShiftForm*>(modal);
+                QVERIFY(form != nullptr);
+                if (back) {
+                    form->findChild<QRadioButton*>(QStringLiteral("BackwardRadio"))->click();
+                }
+                const char* names[] = {"EditDays", "EditHours", "EditMinutes", "EditSeconds"};
+                for (int i = 0; i < 4; ++i) {
+                    form->findChild<QLineEdit*>(QLatin1String(names[i]))->setText(fields[i]);
+                }
+                QTest::keyClick(form, Qt::Key_Return);
+            },
+            [](QWidget* modal) { return qobject_cast<TShiftForm*>(modal) != nullptr; });
+        PickFromMenu(Qt::Key_S);
+        QTRY_VERIFY(shift.Reached());
+        QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
+        QTest::keyClick(Preview(), Qt::Key_Return);
+        for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg", "DSC_0001.JPG"}) {
+            QTRY_COMPARE(MTimeOf(PathOf(name)).tv_sec, time_t(own + seconds));
+            QCOMPARE(MTimeOf(PathOf(name)).tv_nsec, kOwnNs);  // the fraction stays
+        }
+    }
+
+    void cancellingThePreviewChangesNothing()
+    {
+        PickFromMenu(Qt::Key_N);
+        QTRY_VERIFY(Preview() != nullptr && Preview()->isVisible());
+        QTest::keyClick(Preview(), Qt::Key_Escape);
+        QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
+        QVERIFY(!MainForm->IsRunning());
+        QCOMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, kOwn);
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
+    }
+};
+
+QTEST_MAIN(FileMenuTest)
+#include "FileMenuTest.moc"
