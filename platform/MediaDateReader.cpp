@@ -43,6 +43,10 @@ MediaDate Read(ByteSource& source)
     if (got < 0) {
         return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
     }
+    // An empty file is no photo or video, not a broken one.
+    if (got == 0) {
+        return MediaDate{std::nullopt, MediaDateProblem::NotMedia};
+    }
     if (IsMovie(std::span(head).first(static_cast<std::size_t>(got)))) {
         return ReadVideoDate(source);
     }

@@ -8,6 +8,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/Main.h"
+#include "ui/browse/BrowsingSession.h"
 #include "ui/browse/TFileListBox.h"
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -172,6 +174,29 @@ private slots:
             QTRY_COMPARE(MTimeOf(PathOf(name)).tv_sec, time_t(own + seconds));
             QCOMPARE(MTimeOf(PathOf(name)).tv_nsec, kOwnNs);  // the fraction stays
         }
+    }
+
+    void aPhotoGetsTheInstantItWasTaken()
+    {
+        // A photo made by ffmpeg, dated by exiftool: 12:34:56.12 at +09:00.
+        const std::string photo = PathOf("trip.jpg");
+        const std::string make = "ffmpeg -loglevel error -f lavfi -i color=c=red:s=16x16 -frames:v 1 -y '" + photo +
+                                 "' && exiftool -q -overwrite_original -DateTimeOriginal='2024:05:06 12:34:56' "
+                                 "-SubSecTimeOriginal=12 -OffsetTimeOriginal=+09:00 '" +
+                                 photo + "'";
+        if (std::system(make.c_str()) != 0) {
+            QSKIP("ffmpeg and exiftool make the test photo: not installed here");
+        }
+        MainForm->Session()->Refresh();
+        WaitUntilRead();
+        PickFromMenu(Qt::Key_E);
+        QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
+        QTest::keyClick(Preview(), Qt::Key_Return);
+        QTRY_COMPARE(MTimeOf(photo).tv_sec, time_t(1'714'966'496));
+        QCOMPARE(MTimeOf(photo).tv_nsec, 120'000'000L);
+        // The names: the date in them where the file records none.
+        QCOMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_sec, time_t(1'706'963'696));
+        QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_nsec, kOwnNs);
     }
 
     void cancellingThePreviewChangesNothing()
