@@ -1,14 +1,16 @@
-// Times reading the capture time of every regular file of one folder in
-// process, on THREADS threads (default 2), against one `exiv2 -K
+// Times the preview the window runs over every regular file of one folder,
+// reading their capture times in process, against one `exiv2 -K
 // Exif.Photo.DateTimeOriginal pr` process over the same files, alternately,
 // in one run:
 //
-//   usage: bench_media_date FOLDER [ROUNDS] [THREADS]
+//   usage: bench_media_date FOLDER [ROUNDS]
 //
 // Each file is opened as a run opens it (only a regular file, read-only) and
-// read with ReadMediaDate. Prints one Markdown row, medians of ROUNDS
+// read with the platform's reader. Prints one Markdown row, medians of ROUNDS
 // (default 3), and the ratio to exiv2.
+#include "core/PreviewJob.h"
 #include "platform/MediaDateReader.h"
+#include "platform/PosixPlatform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,32 +58,28 @@ std::vector<std::string> RegularFiles(const std::string& folder)
     return names;
 }
 
-// Reads every file on `threads` threads, each taking the next file in turn;
-// the count of files that gave a time.
-std::size_t ReadAll(const std::string& folder, const std::vector<std::string>& names, unsigned threads)
+class Unstopped final : public RunObserver {
+public:
+    void Advance(std::size_t, std::size_t, std::string_view) override {}
+    bool ShouldStop() override { return false; }
+};
+
+// The preview the window runs, on this thread and its own: the count of
+// files that gave a capture time.
+std::size_t ReadAll(PosixPlatform& platform, const std::string& folder, const std::vector<std::string>& names)
 {
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> dated{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < names.size(); i = next++) {
-                const int fd = ::openat(directory, names[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-                if (fd < 0) {
-                    continue;
-                }
-                if (ReadMediaDate(fd).time) {
-                    ++dated;
-                }
-                ::close(fd);
-            }
-        });
+    Selection selection;
+    selection.directory = folder + "/";
+    for (const std::string& name : names) {
+        selection.names.Add(name);
     }
-    for (std::thread& worker : workers) {
-        worker.join();
+    PreviewJob job(std::move(selection), PreviewWay::CaptureTime);
+    Unstopped observer;
+    job.Exec(platform, observer);
+    std::size_t dated = 0;
+    for (const PreviewRow& row : job.TakeReadyRows()) {
+        dated += row.source == PreviewSource::Capture ? 1 : 0;
     }
-    ::close(directory);
     return dated;
 }
 
@@ -115,19 +113,19 @@ bool RunExiv2(const std::string& folder, const std::vector<std::string>& names)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_media_date FOLDER [ROUNDS] [THREADS]\n");
+        std::fprintf(stderr, "usage: bench_media_date FOLDER [ROUNDS]\n");
         return 2;
     }
     const std::string folder = argv[1];
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 2;
     InitializeMediaDateReaders();
+    PosixPlatform platform;
     const std::vector<std::string> names = RegularFiles(folder);
 
     std::vector<double> ours, exiv2;
     for (int round = 0; round < rounds; ++round) {
         auto start = SteadyClock::now();
-        const std::size_t dated = ReadAll(folder, names, threads);
+        const std::size_t dated = ReadAll(platform, folder, names);
         ours.push_back(MillisecondsSince(start));
         if (dated != names.size()) {
             std::fprintf(stderr, "only %zu of %zu files gave a capture time\n", dated, names.size());
@@ -142,8 +140,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "round %d: in process %.1f ms, exiv2 %.1f ms\n", round + 1, ours.back(), exiv2.back());
     }
     const double in = Median(ours), reference = Median(exiv2);
-    std::printf("| Capture times of %zu photos, in process on %u threads | %.1f ms | exiv2 -K "
+    std::printf("| Preview of the capture times of %zu photos, in process | %.1f ms | exiv2 -K "
                 "Exif.Photo.DateTimeOriginal pr: %.1f ms | %.2f |\n",
-                names.size(), threads, in, reference, in / reference);
+                names.size(), in, reference, in / reference);
     return 0;
 }

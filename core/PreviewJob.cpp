@@ -120,6 +120,9 @@ void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
         while (readyCount_ < total && read_[readyCount_]) {
             ++readyCount_;
         }
+        if (readyCount_ == total) {
+            allRead_.notify_all();
+        }
     }
 }
 
@@ -143,7 +146,8 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer)
     for (;;) {
         std::size_t ready = 0;
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
+            allRead_.wait_for(lock, kTick, [&] { return readyCount_ >= total; });
             ready = readyCount_;
         }
         if (ready >= total) {
@@ -157,7 +161,6 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer)
         if (slowCalls_.exchange(0) > 0) {
             addReaders(kReadersAddedAtOnce);
         }
-        std::this_thread::sleep_for(kTick);
     }
     for (std::thread& reader : readers) {
         reader.join();

@@ -6,6 +6,7 @@
 #include "core/Selection.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +54,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> slowCalls_{0};         // reads that waited on something
     mutable std::mutex mutex_;
+    std::condition_variable allRead_;       // the last row is in
     std::vector<PreviewRow> rows_;          // guarded by mutex_
     std::vector<bool> read_;                // guarded by mutex_
     std::size_t readyCount_ = 0;            // rows read in a row from the first; guarded

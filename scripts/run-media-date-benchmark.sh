@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes FILES small JPEGs (default 10,000) with EXIF written by exiftool
-# (capture time, sub-seconds, offset) and times reading their capture times
-# in process on 2 threads against `exiv2 -K Exif.Photo.DateTimeOriginal pr`
+# (capture time, sub-seconds, offset) and times the preview the window runs
+# over them (their capture times, in process) against `exiv2 -K Exif.Photo.DateTimeOriginal pr`
 # over all of them as one process, alternately in one run. Prints a Markdown
 # row in the README's table format, medians of ROUNDS rounds (default 3).
 # With DELAY_MS, the photos are read through a share (loopfs, FUSE) that
@@ -34,9 +34,9 @@ echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf
 echo "| What | Ours | Reference (same run) | Ratio |"
 echo "|---|---|---|---|"
 if [[ -z "$delay" ]]; then
-    build/bench/bench/bench_media_date "$folder" "$rounds" 2
+    build/bench/bench/bench_media_date "$folder" "$rounds"
 else
     mkdir "$work/share"
     tests/support/with-loopfs.sh --delay-ms "$delay" "$folder" "$work/share" -- \
-        build/bench/bench/bench_media_date "$work/share" "$rounds" 2
+        build/bench/bench/bench_media_date "$work/share" "$rounds"
 fi
