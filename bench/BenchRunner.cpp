@@ -4,6 +4,7 @@
 // directory and removed afterwards.
 //
 //   usage: bench_runner [ROUNDS]   (needs an X display for the start-up rows)
+#include "bench/BenchSupport.h"
 #include "core/PackedFileDate.h"
 #include "core/PlanJob.h"
 #include "platform/PosixPlatform.h"
@@ -36,19 +37,10 @@ extern char** environ;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double MillisecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
+using bench::MillisecondsSince;
+using bench::SteadyClock;
+using bench::Unstopped;
 
 // Runs a command with its output discarded; returns wall milliseconds.
 double TimeProcess(const std::vector<std::string>& args, const std::string& directory, std::string* output = nullptr)
@@ -224,12 +216,6 @@ double DatesOfTheFirstScreen(TFileListBox& list)
     }
     return MillisecondsSince(start);
 }
-
-class Unstopped final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
-};
 
 struct Row {
     std::string what;

@@ -8,6 +8,7 @@
 // sets the files with `find FOLDER -type f -print0 | xargs -0 touch -m -d`.
 // Prints one Markdown row each for the change and the restore, medians of
 // ROUNDS (default 3), and the ratio to touch.
+#include "bench/BenchSupport.h"
 #include "core/PackedFileDate.h"
 #include "core/PlanJob.h"
 #include "platform/PosixPlatform.h"
@@ -23,42 +24,12 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::Median;
+using bench::MillisecondsSince;
+using bench::SteadyClock;
+using bench::Unstopped;
 
-double MillisecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-class Unstopped final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
-};
-
-std::vector<std::string> RegularFiles(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type == DT_REG) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using bench::RegularFiles;
 
 std::string Quoted(const std::string& text)
 {

@@ -8,6 +8,7 @@
 // Each file is opened as a run opens it (only a regular file, read-only) and
 // read with the platform's reader. Prints one Markdown row, medians of ROUNDS
 // (default 3), and the ratio to exiv2.
+#include "bench/BenchSupport.h"
 #include "core/PreviewJob.h"
 #include "platform/MediaDateReader.h"
 #include "platform/PosixPlatform.h"
@@ -27,42 +28,12 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::Median;
+using bench::MillisecondsSince;
+using bench::SteadyClock;
+using bench::Unstopped;
 
-double MillisecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::vector<std::string> RegularFiles(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type == DT_REG) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-class Unstopped final : public RunObserver {
-public:
-    void Advance(std::size_t, std::size_t, std::string_view) override {}
-    bool ShouldStop() override { return false; }
-};
+using bench::RegularFiles;
 
 // The preview the window runs, on this thread and its own: the count of
 // files that gave a capture time.

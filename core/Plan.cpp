@@ -3,14 +3,24 @@
 #include <limits>
 #include <utility>
 
-Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links,
-                  std::optional<FileTime> time, std::int64_t keepWithinNs)
+namespace {
+
+Plan Over(std::string directory, NameList names, std::vector<std::uint32_t> links, Plan::Target target)
 {
     Plan plan;
     plan.directory = std::move(directory);
     plan.names = std::move(names);
     plan.links = std::move(links);
-    plan.target = Target::Fixed;
+    plan.target = target;
+    return plan;
+}
+
+}  // namespace
+
+Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links,
+                  std::optional<FileTime> time, std::int64_t keepWithinNs)
+{
+    Plan plan = Over(std::move(directory), std::move(names), std::move(links), Target::Fixed);
     plan.fixed = time;
     plan.keepWithinNs = keepWithinNs;
     return plan;
@@ -18,23 +28,15 @@ Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32
 
 Plan Plan::ShiftAll(std::string directory, NameList names, std::vector<std::uint32_t> links, std::int64_t shiftNs)
 {
-    Plan plan;
-    plan.directory = std::move(directory);
-    plan.names = std::move(names);
-    plan.links = std::move(links);
-    plan.target = Target::Shifted;
+    Plan plan = Over(std::move(directory), std::move(names), std::move(links), Target::Shifted);
     plan.shiftNs = shiftNs;
     return plan;
 }
 
 Plan Plan::Restore(const ChangeRecord& record)
 {
-    Plan plan;
-    plan.directory = record.directory;
-    plan.names = record.names;
-    plan.links = record.links;
+    Plan plan = Over(record.directory, record.names, record.links, Target::Recorded);
     plan.purpose = Purpose::Restore;
-    plan.target = Target::Recorded;
     plan.times = record.before;
     plan.expected = record.after;
     return plan;

@@ -342,25 +342,14 @@ int PosixPlatform::FileOf(FileHandle handle)
 
 std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)
 {
-    // Checked first so that mktime never turns an impossible date into another one.
+    // Checked first so that no conversion turns an impossible date into another one.
     if (!IsValidFileDate(date)) {
         return std::nullopt;
     }
     const DateTime value = FileDateToDateTime(date);
-    std::tm local{};
-    local.tm_year = value.year - 1900;
-    local.tm_mon = value.month - 1;
-    local.tm_mday = value.day;
-    local.tm_hour = value.hour;
-    local.tm_min = value.minute;
-    local.tm_sec = value.second;
-    local.tm_isdst = -1;
-    errno = 0;
-    const time_t seconds = ::mktime(&local);
-    if (seconds == static_cast<time_t>(-1) && errno != 0) {
-        return std::nullopt;
-    }
-    return FileTime{seconds, 0};
+    const std::optional<std::int64_t> seconds =
+        ::LocalCivilToInstant({value.year, value.month, value.day, value.hour, value.minute, value.second});
+    return seconds ? std::optional<FileTime>(FileTime{*seconds, 0}) : std::nullopt;
 }
 
 std::optional<PackedFileDate> PosixPlatform::TimeToLocalDate(const FileTime& time)
