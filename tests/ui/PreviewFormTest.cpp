@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -90,6 +91,10 @@ private slots:
         QVERIFY(form->minimumSize() != form->maximumSize());  // resizable
         // The whole window, with a frame, fits an 800 x 600 screen.
         QVERIFY(form->width() <= 780 && form->height() <= 560);
+        // Centred on its screen, as the date dialog.
+        const QPoint offCentre = form->frameGeometry().center() - form->screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
         const QStringList headers = {"名前", "現在の日時", "新しい日時", "元"};
         for (int column = 0; column < 4; ++column) {
             QCOMPARE(Table()->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
@@ -135,6 +140,9 @@ private slots:
         QCOMPARE(progress->text(), QStringLiteral("読み込んでいます… 0 / 10,000"));
         form->Append(Rows(1234, 1000));
         QCOMPARE(progress->text(), QStringLiteral("読み込んでいます… 1,234 / 10,000"));
+        if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form-reading.png")));
+        }
         QVERIFY(!Ok()->isEnabled());
         form->Append(Rows(8766, 8766, 1234));
         QCOMPARE(Table()->model()->rowCount(), 10000);

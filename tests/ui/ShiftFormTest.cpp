@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <cstdint>
@@ -103,11 +104,11 @@ private slots:
 
     void focusStartsInTheFirstFieldAndTabFollowsTheControls()
     {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
         QTRY_COMPARE(QApplication::focusWidget(), Find<QLineEdit>("EditDays"));
         // Tab as the keys go: the checked direction is one stop, the arrow
         // keys move between the two.
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
         Find<QRadioButton>("ForwardRadio")->setFocus(Qt::TabFocusReason);
         for (const char* name :
              {"EditDays", "EditHours", "EditMinutes", "EditSeconds", "OkBitBtn", "CancelBitBtn", "ForwardRadio"}) {
@@ -224,6 +225,9 @@ private slots:
         form->hide();
         ModalDriver driver([confirm](QWidget* modal) {
             QCOMPARE(modal->windowTitle(), QStringLiteral("日時をずらす"));
+            // Centred on its screen, as the date dialog.
+            const QPoint offCentre = modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
+            QVERIFY(offCentre.manhattanLength() <= 2);
             QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("BackwardRadio")), Qt::LeftButton);
             modal->findChild<QLineEdit*>(QStringLiteral("EditMinutes"))->setText(QStringLiteral("90"));
             const char* button = confirm ? "OkBitBtn" : "CancelBitBtn";
