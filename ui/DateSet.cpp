@@ -5,7 +5,7 @@
 #include "core/UserNotifier.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/FrameCentring.h"
-#include "ui/widgets/HalfWidthDigits.h"
+#include "ui/widgets/DigitField.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -29,18 +29,7 @@ constexpr int kHeaderRightEdge = kClientWidth;
 
 QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geometry, QWidget* parent)
 {
-    auto* edit = new QLineEdit(QString::fromLatin1(designText), parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    edit->setFont(SystemFont());
-    edit->installEventFilter(parent->window());
-    // Digits, half-width: a Japanese input method left on would otherwise
-    // type full-width ones, which the entry check rejects. Not every input
-    // method heeds the hints, so full-width ones that still come are made
-    // half-width in the field itself.
-    edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
-    edit->setValidator(new HalfWidthDigits(edit));
-    return edit;
+    return new DigitField(name, QString::fromLatin1(designText), geometry, parent);
 }
 
 }  // namespace
@@ -134,20 +123,6 @@ void TDateSetForm::FormShow()
 {
     EditY->setFocus(Qt::OtherFocusReason);
     EditY->selectAll();
-}
-
-bool TDateSetForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // Like the classic edit control: focus that does not come from a click
-    // selects the whole field, so typing replaces the value. Qt alone does
-    // this only for Tab, and a later focus-out of the hidden dialog may drop
-    // a selection made before the window was active.
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TDateSetForm::reject()

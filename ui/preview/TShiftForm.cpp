@@ -1,6 +1,7 @@
 #include "ui/preview/TShiftForm.h"
 
 #include "core/UserNotifier.h"
+#include "ui/widgets/DigitField.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/HalfWidthDigits.h"
 #include "ui/widgets/TBitBtn.h"
@@ -40,15 +41,7 @@ std::optional<std::int64_t> FieldValue(const QString& text)
 
 QLineEdit* MakeEdit(const char* name, const char* unit, const QRect& geometry, QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    edit->setFont(SystemFont());
-    edit->installEventFilter(parent->window());
-    // Half-width digits, as in the date dialog: a Japanese input method left
-    // on types full-width ones, and not every one heeds the hints.
-    edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
-    edit->setValidator(new HalfWidthDigits(edit));
+    auto* edit = new DigitField(name, QString(), geometry, parent);
     // The unit label follows the field: the field carries it as its name.
     edit->setAccessibleName(QString::fromUtf8(unit));
     return edit;
@@ -193,16 +186,4 @@ void TShiftForm::showEvent(QShowEvent* event)
     // The amount is what is typed first; the direction is one Shift+Tab back.
     EditDays->setFocus(Qt::OtherFocusReason);
     EditDays->selectAll();
-}
-
-bool TShiftForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // As in the date dialog: focus from the keyboard selects the whole field,
-    // so typing replaces it.
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
