@@ -321,8 +321,8 @@ int main(int argc, char** argv)
             const int second = 2 * (round % 30);
             const std::optional<FileTime> time =
                 platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
-            PlanJob job(std::make_shared<const Plan>(
-                Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
+            PlanJob job(
+                std::make_shared<const Plan>(Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
             Unstopped observer;
             auto start = SteadyClock::now();
             job.Exec(platform, observer);

@@ -69,8 +69,8 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform)
     return {FileDateToDateTime(*date), {}};
 }
 
-std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog,
-                                  const DateTime& now, Platform& platform)
+std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog, const DateTime& now,
+                                  Platform& platform)
 {
     dialog.SetHeaderText(selection.StartsFromFile() ? selection.StartPath() : std::string(kCurrentTimeHeader));
     FillFields(dialog, start);

@@ -25,8 +25,8 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform);
 // current time for several), runs it, and gives the plan when the user
 // confirmed. now is the current local time. A file already within the
 // confirmed two-second step keeps its exact time.
-std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog,
-                                  const DateTime& now, Platform& platform);
+std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog, const DateTime& now,
+                                  Platform& platform);
 
 // Tells the user how a run ended, once its result is final: the failure
 // (after the warning sound where it has one), then any file left alone or

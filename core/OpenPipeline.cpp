@@ -36,8 +36,8 @@ double NanosecondsSince(std::chrono::steady_clock::time_point start)
 
 OpenPipeline::OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
                            std::span<const std::uint32_t> links, FileAccess access)
-    : platform_(platform), directory_(directory), names_(names), links_(links), access_(access),
-      total_(names.Size()), processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
+    : platform_(platform), directory_(directory), names_(names), links_(links), access_(access), total_(names.Size()),
+      processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
 {
     if (total_ > 0) {
         helpers_.emplace_back([this] { HelperLoop(); });

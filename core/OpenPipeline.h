@@ -53,12 +53,12 @@ private:
 
     // What the run's thread is doing, as the helpers see it.
     enum class RunState {
-        Setting,         // busy with files in hand
-        WaitingBatch,    // waits for its next file, and a few more with it
-        WaitingOne,      // waited long enough: the file in hand alone will do
-        Draining,        // found a file in use: waits for every open and close under way
-        Retrying,        // opens that file again; nobody opens meanwhile
-        Finishing,       // done: what is open goes back untouched
+        Setting,       // busy with files in hand
+        WaitingBatch,  // waits for its next file, and a few more with it
+        WaitingOne,    // waited long enough: the file in hand alone will do
+        Draining,      // found a file in use: waits for every open and close under way
+        Retrying,      // opens that file again; nobody opens meanwhile
+        Finishing,     // done: what is open goes back untouched
     };
 
     struct Slot {

@@ -17,8 +17,8 @@ Plan Over(std::string directory, NameList names, std::vector<std::uint32_t> link
 
 }  // namespace
 
-Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links,
-                  std::optional<FileTime> time, std::int64_t keepWithinNs)
+Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links, std::optional<FileTime> time,
+                  std::int64_t keepWithinNs)
 {
     Plan plan = Over(std::move(directory), std::move(names), std::move(links), Target::Fixed);
     plan.fixed = time;

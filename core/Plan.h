@@ -46,8 +46,7 @@ struct Plan {
 
     static Plan SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links,
                        std::optional<FileTime> time, std::int64_t keepWithinNs);
-    static Plan ShiftAll(std::string directory, NameList names, std::vector<std::uint32_t> links,
-                         std::int64_t shiftNs);
+    static Plan ShiftAll(std::string directory, NameList names, std::vector<std::uint32_t> links, std::int64_t shiftNs);
     // Gives every file of a change its earlier time back.
     static Plan Restore(const ChangeRecord& record);
 };

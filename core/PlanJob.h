@@ -46,8 +46,8 @@ private:
 
     std::shared_ptr<const Plan> plan_;
     mutable std::mutex mutex_;
-    RunResult result_;     // guarded by mutex_
+    RunResult result_;         // guarded by mutex_
     std::size_t reached_ = 0;  // files dealt with; guarded by mutex_
-    bool ready_ = false;   // guarded by mutex_
-    bool taken_ = false;   // guarded by mutex_
+    bool ready_ = false;       // guarded by mutex_
+    bool taken_ = false;       // guarded by mutex_
 };

@@ -50,13 +50,13 @@ private:
     const PreviewWay way_;
     const std::int64_t shiftNs_;
 
-    std::atomic<std::size_t> next_{0};      // the next file a thread takes
+    std::atomic<std::size_t> next_{0};  // the next file a thread takes
     std::atomic<bool> stop_{false};
-    std::atomic<int> slowCalls_{0};         // reads that waited on something
+    std::atomic<int> slowCalls_{0};  // reads that waited on something
     mutable std::mutex mutex_;
-    std::condition_variable allRead_;       // the last row is in
-    std::vector<PreviewRow> rows_;          // guarded by mutex_
-    std::vector<bool> read_;                // guarded by mutex_
-    std::size_t readyCount_ = 0;            // rows read in a row from the first; guarded
-    std::size_t taken_ = 0;                 // rows handed out; guarded
+    std::condition_variable allRead_;  // the last row is in
+    std::vector<PreviewRow> rows_;     // guarded by mutex_
+    std::vector<bool> read_;           // guarded by mutex_
+    std::size_t readyCount_ = 0;       // rows read in a row from the first; guarded
+    std::size_t taken_ = 0;            // rows handed out; guarded
 };

@@ -34,7 +34,9 @@ EntryKind KindOf(int dirFd, const dirent& entry)
         }
         link = S_ISLNK(own.st_mode);
         if (!link) {
-            return S_ISREG(own.st_mode) ? EntryKind::File : S_ISDIR(own.st_mode) ? EntryKind::Directory : EntryKind::Other;
+            return S_ISREG(own.st_mode)   ? EntryKind::File
+                   : S_ISDIR(own.st_mode) ? EntryKind::Directory
+                                          : EntryKind::Other;
         }
         break;
     }

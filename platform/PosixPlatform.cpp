@@ -170,8 +170,7 @@ void PosixPlatform::CloseDirectory(DirectoryHandle directory)
     ::close(directory);
 }
 
-OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
-                                   LinkRule links)
+OpenedFile PosixPlatform::OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links)
 {
     OpenedFile opened;
     OpenFiles(directory, {&name, 1}, {&links, 1}, access, {&opened, 1});
@@ -223,8 +222,8 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
         if (pathFds[i] < 0) {
             continue;
         }
-        const int fd = OpenChecked(directory, entries[i], pathFds[i], flags, ownDescriptors, ownDescriptorsError,
-                                   opened[i]);
+        const int fd =
+            OpenChecked(directory, entries[i], pathFds[i], flags, ownDescriptors, ownDescriptorsError, opened[i]);
         if (fd < 0) {
             unused[unusedCount++] = pathFds[i];
             continue;
@@ -240,8 +239,8 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
 // The file of pathFd opened for access, its identity and times in opened;
 // -1 with opened.error set when it is no regular file, cannot be opened or
 // is in use.
-int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags,
-                               int& ownDescriptors, int& ownDescriptorsError, OpenedFile& opened)
+int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int& ownDescriptors,
+                               int& ownDescriptorsError, OpenedFile& opened)
 {
     struct stat checked {};
     if (::fstat(pathFd, &checked) != 0) {

@@ -28,12 +28,11 @@ public:
 
     DirectoryHandle OpenDirectory(const std::string& path) override;
     void CloseDirectory(DirectoryHandle directory) override;
-    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
-                        LinkRule links) override;
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override;
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override;
     void CloseFile(FileHandle file) override;
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
-                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened) override;
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
+                   FileAccess access, std::span<OpenedFile> opened) override;
     void CloseFiles(std::span<const FileHandle> files) override;
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override;
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
@@ -46,11 +45,10 @@ public:
     static int FileOf(FileHandle handle);
 
 private:
-    void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names,
-                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened);
+    void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
+                   FileAccess access, std::span<OpenedFile> opened);
     int OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int& ownDescriptors,
                     int& ownDescriptorsError, OpenedFile& opened);
-
 
     const LockFunction lock_;
 };

@@ -3,9 +3,9 @@
 #include "core/Clock.h"
 #include "core/EntryCheck.h"
 #include "core/UserNotifier.h"
+#include "ui/widgets/DigitField.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/FrameCentring.h"
-#include "ui/widgets/DigitField.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 
 namespace {
 

@@ -63,4 +63,3 @@ private:
     UserNotifier& notifier_;
     Clock& clock_;
 };
-

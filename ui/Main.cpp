@@ -8,9 +8,9 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
-#include "ui/run/ProgressTracker.h"
 #include "ui/preview/PreviewCommand.h"
 #include "ui/preview/TPreviewForm.h"
+#include "ui/run/ProgressTracker.h"
 #include "ui/run/RunController.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/FocusFrameStyle.h"
@@ -30,9 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QMenu>
 #include <QShortcut>
 #include <QTimer>
 
@@ -41,7 +41,6 @@
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
-
 
 namespace {
 

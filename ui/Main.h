@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/FileBrowser.h"
 #include "core/RunResult.h"
 #include "core/Selection.h"
-#include "core/FileBrowser.h"
 
 #include <QWidget>
 
@@ -131,4 +131,3 @@ private:
     RunController* runs_;
     PreviewCommand* previews_;
 };
-

@@ -1,9 +1,9 @@
 // The pipelined run under concurrency: files opened ahead on helper threads,
 // sets strictly in order on the run's thread, whatever the latency.
 #include "core/OpenPipeline.h"
-#include "tests/support/RunChange.h"
 #include "core/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 

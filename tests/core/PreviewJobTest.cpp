@@ -51,8 +51,8 @@ protected:
 
 TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)
 {
-    Selection selection = Select({"a.jpg", "PXL_20240203_123456789.jpg", "IMG-20240203-WA0001.jpg", "DSC_0001.JPG",
-                                  "broken.jpg", "v.mp4"});
+    Selection selection = Select(
+        {"a.jpg", "PXL_20240203_123456789.jpg", "IMG-20240203-WA0001.jpg", "DSC_0001.JPG", "broken.jpg", "v.mp4"});
     RecordedTime subSecond = Taken(2024, 5, 6, 12, 34, 56, RecordedZone::Offset, 9 * 60);
     subSecond.nanoseconds = 120'000'000;
     platform.media["/p/a.jpg"] = {subSecond, MediaDateProblem::None};
@@ -89,8 +89,7 @@ TEST_F(PreviewJobTest, TheNameOnlyNeverTheHeader)
 TEST_F(PreviewJobTest, TheChangeSetsWhatWasShownAndLeavesAFileThatMovedSince)
 {
     Selection selection = Select({"a", "b", "c", "nodate"});
-    const std::vector<PreviewRow> rows =
-        Preview(std::move(selection), PreviewWay::Shift, -9LL * 3600 * 1'000'000'000);
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::Shift, -9LL * 3600 * 1'000'000'000);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].target, (FileTime{kOwnTime - 9 * 3600, 250'000'000}));
     EXPECT_EQ(rows[1].source, PreviewSource::Shift);

@@ -3,7 +3,6 @@
 // messages, which files changed and to what, and that nothing else changed.
 #include "core/ChangeCommand.h"
 #include "core/ChangeMessages.h"
-#include "tests/support/RunChange.h"
 #include "core/DateDialog.h"
 #include "core/FileBrowser.h"
 #include "core/FileMask.h"
@@ -12,6 +11,7 @@
 #include "tests/support/FakeDateDialog.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/RunChange.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 

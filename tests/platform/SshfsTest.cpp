@@ -2,9 +2,9 @@
 // SFTP sets both times at once and the client fills the one left out with
 // "now", so the access time on the server must be put back with every set.
 // Without the harness every case skips.
-#include "tests/support/RunChange.h"
 #include "core/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
+#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,7 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
         names.Add(name);
     }
     PosixPlatform platform;
-    const FileTime newTime =
-        *platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, 56, 0}, kLastSettableYear));
+    const FileTime newTime = *platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, 56, 0}, kLastSettableYear));
 
     const RunResult change =
         RunPlan(Plan::SetAll(mount + "/", std::move(names), {}, newTime, kPackedSecondStepNs), platform);

@@ -122,12 +122,16 @@ public:
     }
     std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
     {
-        const auto days = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+        const auto days =
+            std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
         const std::chrono::year_month_day date(days);
         const std::chrono::hh_mm_ss time(std::chrono::seconds(seconds) - days.time_since_epoch());
-        return CivilTime{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                         static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(time.hours().count()),
-                         static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+        return CivilTime{static_cast<int>(date.year()),
+                         static_cast<int>(static_cast<unsigned>(date.month())),
+                         static_cast<int>(static_cast<unsigned>(date.day())),
+                         static_cast<int>(time.hours().count()),
+                         static_cast<int>(time.minutes().count()),
+                         static_cast<int>(time.seconds().count())};
     }
 
     bool AllClosed() const

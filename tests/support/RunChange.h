@@ -41,8 +41,7 @@ inline Selection SelectionOf(const ListBrowser& browser)
     return selection;
 }
 
-inline void RunChange(Selection selection, DateDialog& dialog, Platform& platform, Clock& clock,
-                      UserNotifier& notifier)
+inline void RunChange(Selection selection, DateDialog& dialog, Platform& platform, Clock& clock, UserNotifier& notifier)
 {
     if (selection.Empty()) {
         return;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <map>
-#include <string>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // Another platform made slow, like a share that answers each open and each
@@ -57,8 +57,8 @@ public:
     }
     // Slow as one call a file, and then the inner platform's own batch, so
     // that what it does with a batch is what the program does.
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names,
-                   std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened) override
+    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
+                   FileAccess access, std::span<OpenedFile> opened) override
     {
         const auto count = static_cast<int>(names.size());
         if (access == FileAccess::Read) {

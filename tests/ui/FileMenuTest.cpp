@@ -15,9 +15,9 @@
 #include "ui/preview/TShiftForm.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(preview->windowTitle(), QStringLiteral("日付の確認"));
         QCOMPARE(preview->Model->rowCount(), 3);
         QTest::mouseClick(preview->OkBitBtn, Qt::LeftButton);
-        QTRY_COMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, time_t(1'706'960'096));  // Berlin, local
+        QTRY_COMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, time_t(1'706'960'096));     // Berlin, local
         QTRY_COMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_sec, time_t(1'706'963'696));  // UTC
         QCOMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_nsec, 789'000'000L);
         // A counter is no date: untouched to the nanosecond.
@@ -138,8 +138,8 @@ private slots:
         QTest::newRow("-9 hours") << true << QStringList{"", "9", "", ""} << qint64(-9 * 3600) << qint64(kOwn);
         // 2024-03-31 01:30 in Berlin, just before the clocks skip an hour:
         // the wall clock moves by two, the file by exactly one.
-        QTest::newRow("+1 hour into summer time") << false << QStringList{"", "1", "", ""} << qint64(3600)
-                                                  << qint64(1'711'845'000);
+        QTest::newRow("+1 hour into summer time")
+            << false << QStringList{"", "1", "", ""} << qint64(3600) << qint64(1'711'845'000);
     }
 
     void aShiftMovesEveryFileByExactlyThatMuch()

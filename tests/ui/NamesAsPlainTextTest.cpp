@@ -250,8 +250,8 @@ private slots:
         RecordingNotifier messages;
         NameList names;
         names.Add(bytes);
-        RunResult result = RunPlan(Plan::SetAll("/nonexistent-folder/", std::move(names), {}, FileTime{1, 0}, 0),
-                                   platform);
+        RunResult result =
+            RunPlan(Plan::SetAll("/nonexistent-folder/", std::move(names), {}, FileTime{1, 0}, 0), platform);
         QVERIFY(result.failure.has_value());
         result.changedSince = {folder, "/tmp/b.txt"};
         ReportRunResult(result, messages);

@@ -319,8 +319,8 @@ Selection BrowsingSession::SelectionOf(const std::vector<int>& rows) const
     return selection;
 }
 
-template <class Visit> void BrowsingSession::ForEachListed(const std::string& directory, const NameList& names,
-                                                            std::size_t count, Visit visit)
+template <class Visit>
+void BrowsingSession::ForEachListed(const std::string& directory, const NameList& names, std::size_t count, Visit visit)
 {
     std::string folder = directory;
     while (folder.size() > 1 && folder.back() == '/') {
@@ -378,6 +378,5 @@ void BrowsingSession::ApplyTimes(const std::string& directory, const NameList& n
 
 void BrowsingSession::RereadTimes(const std::string& directory, const NameList& names)
 {
-    ForEachListed(directory, names, names.Size(),
-                  [](ListingTimes& shown, int row, std::size_t) { shown.Forget(row); });
+    ForEachListed(directory, names, names.Size(), [](ListingTimes& shown, int row, std::size_t) { shown.Forget(row); });
 }

@@ -20,7 +20,7 @@ class ListingTimes;
 struct Listing {
     std::string directory;
     std::shared_ptr<const NameList> files;
-    NameList fileLinks;  // the files that are links to a file, in byte order
+    NameList fileLinks;                   // the files that are links to a file, in byte order
     std::unique_ptr<ListingTimes> times;  // read lazily, for the rows on screen
 };
 

@@ -65,8 +65,9 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
     connect(form, &TPreviewForm::Cancelled, this, &PreviewCommand::Close);
     // Reading changes nothing: stopping it gives up at once.
     const std::shared_ptr<PreviewJob> job = job_;
-    reading_ = new RunJob(QStringLiteral("日付を読み込んでいます"), RunJob::StopMode::AtOnce, platform_,
-                          [job](Platform& platform, RunObserver& observer) { job->Exec(platform, observer); }, this);
+    reading_ = new RunJob(
+        QStringLiteral("日付を読み込んでいます"), RunJob::StopMode::AtOnce, platform_,
+        [job](Platform& platform, RunObserver& observer) { job->Exec(platform, observer); }, this);
     connect(reading_, &RunJob::Finished, this, &PreviewCommand::ReadingEnded);
     form->Open();
     reading_->Start();

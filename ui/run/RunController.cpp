@@ -1,8 +1,8 @@
 #include "ui/run/RunController.h"
 
 #include "core/Clock.h"
-#include "core/Platform.h"
 #include "core/PlanJob.h"
+#include "core/Platform.h"
 #include "core/UserNotifier.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunJob.h"
@@ -72,10 +72,11 @@ void RunController::Change(Selection selection)
     // with the progress window and its 中止 should it take a while.
     auto shared = std::make_shared<Selection>(std::move(selection));
     auto value = std::make_shared<StartValue>();
-    RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true, [shared, value](Platform& platform, RunObserver& observer) {
-        observer.Advance(0, 1, shared->names[0]);
-        *value = ReadStartValue(*shared, platform);
-    });
+    RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true,
+                           [shared, value](Platform& platform, RunObserver& observer) {
+                               observer.Advance(0, 1, shared->names[0]);
+                               *value = ReadStartValue(*shared, platform);
+                           });
     connect(job, &RunJob::Finished, this, [this, job, shared, value] {
         JobDone(job);
         if (job->WasAbandoned()) {
@@ -134,9 +135,8 @@ void RunController::StartPlan(const QString& action, Plan plan)
     // The worker and the window share the job: a worker left behind in a
     // call keeps what it uses, and the window takes the result.
     auto planJob = std::make_shared<PlanJob>(std::make_shared<const Plan>(std::move(plan)));
-    RunJob* job = StartJob(action, false, [planJob](Platform& platform, RunObserver& observer) {
-        planJob->Exec(platform, observer);
-    });
+    RunJob* job = StartJob(action, false,
+                           [planJob](Platform& platform, RunObserver& observer) { planJob->Exec(platform, observer); });
     connect(job, &RunJob::Finished, this, [this, job, planJob] { RunEnded(job, *planJob); });
     job->Start();
 }
