@@ -47,9 +47,9 @@ private:
 
     std::shared_ptr<const Plan> plan_;
     mutable std::mutex mutex_;
-    RunResult result_;     // guarded by mutex_
+    RunResult result_;         // guarded by mutex_
     std::size_t reached_ = 0;  // files dealt with; guarded by mutex_
-    bool ready_ = false;   // guarded by mutex_
+    bool ready_ = false;       // guarded by mutex_
     // Set under mutex_; read without it before each set, so that a run
     // given up on changes nothing more.
     std::atomic<bool> taken_{false};

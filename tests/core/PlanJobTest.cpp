@@ -1,5 +1,5 @@
-#include "core/ChangeCommand.h"
 #include "core/PlanJob.h"
+#include "core/ChangeCommand.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/LoggingNotifier.h"
 #include "tests/support/RunChange.h"
@@ -206,9 +206,12 @@ TEST_F(PlanJobTest, EachTargetFindsEachFilesNewTime)
         {"fixed", Plan::SetAll("/d/", names, {}, step, 2'000'000'000), {step, b, step}, {"set /d/A", "set /d/C"}},
         {"shift forward, keeping the fraction",
          Plan::ShiftAll("/d/", names, {}, 93'600'000'000'000),
-         {{a.seconds + 93'600, a.nanoseconds}, {b.seconds + 93'600, b.nanoseconds}, {c.seconds + 93'600, c.nanoseconds}},
+         {{a.seconds + 93'600, a.nanoseconds},
+          {b.seconds + 93'600, b.nanoseconds},
+          {c.seconds + 93'600, c.nanoseconds}},
          {"set /d/A", "set /d/B", "set /d/C"}},
-        {"shift back across a second", Plan::ShiftAll("/d/", names, {}, -600'000'000),
+        {"shift back across a second",
+         Plan::ShiftAll("/d/", names, {}, -600'000'000),
          {{a.seconds - 1, a.nanoseconds + 400'000'000},
           {b.seconds - 1, b.nanoseconds + 400'000'000},
           {c.seconds, 399'999'999}},
