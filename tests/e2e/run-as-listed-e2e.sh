@@ -11,6 +11,9 @@
 # 2. One file at 12:04:05.123456789: Enter, Enter (the dialog's date, 12:04:04,
 #    confirmed unedited) leaves it exactly as it was, and Ctrl+Z then has
 #    nothing to take back.
+# 3. Three files changed, one of them then set by another program: Ctrl+Z
+#    names it, gives the other two back, and every row shows its file's
+#    actual time at once (no F5).
 # Exits 77 where a display or the accessibility bus cannot be had.
 #   usage: run-as-listed-e2e.sh PROGRAM [SCREENSHOT_DIR]
 set -euo pipefail
@@ -37,6 +40,11 @@ cp /etc/passwd "$work/elsewhere/passwd"
 touch -m -d "2001-02-03 04:05:06.123456789" "$work/files/"[abc].txt "$work/elsewhere/target.txt"
 touch -m -d "2002-03-04 05:06:07.987654321" "$work/elsewhere/passwd"
 touch -h -m -d "2003-04-05 06:07:08.555555555" "$work/files/lnk.txt"
+mkdir "$work/three"
+for name in x.txt y.txt z.txt; do
+    printf 'contents of %s\n' "$name" >"$work/three/$name"
+done
+touch -m -d "2005-06-07 08:09:10.111111111" "$work/three/"*.txt
 printf 'one file\n' >"$work/one/only.txt"
 touch -m -d "2020-01-02 12:04:05.123456789" "$work/one/only.txt"
 if [[ "$(stat -c %.9Y "$work/one/only.txt")" != *.123456789 ]]; then
@@ -176,8 +184,49 @@ status_says "元に戻す変更はありません。" || fail "Ctrl+Z found some
 quit
 echo "2. confirmed unedited, the file kept $before"
 
+# --- 3. Rows after a Ctrl+Z that left a file alone -------------------------------
+three=$WORK/three
+before=$(mtime "$three/x.txt")
+start_in "$three"
+open_dialog >/dev/null
+xdotool type --delay 40 2023
+for value in 03 04 05 06 08; do
+    xdotool key Tab
+    xdotool type --delay 40 "$value"
+done
+xdotool key Return
+new=$(date -d "2023-03-04 05:06:08" +%s).000000000
+for _ in $(seq 100); do
+    [[ "$(mtime "$three/z.txt")" == "$new" ]] && break
+    sleep 0.1
+done
+[[ "$(mtime "$three/z.txt")" == "$new" ]] || abort "the change did not reach z.txt"
+status_says "3 個のファイルの日付を変更しました。" || fail "the change did not end"
+touch -m -d "2010-10-10 10:10:10.555555555" "$three/y.txt"
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+z
+notice=
+for _ in $(seq 100); do
+    notice=$(notice_id) && [[ -n "$notice" ]] && break
+    sleep 0.1
+done
+[[ -n "$notice" ]] || abort "no message names y.txt, set by another program"
+xdotool windowfocus --sync "$notice"
+xdotool key Return
+[[ "$(mtime "$three/x.txt") $(mtime "$three/z.txt")" == "$before $before" ]] || fail "Ctrl+Z did not give x.txt and z.txt back"
+rows=
+for _ in $(seq 10); do
+    rows=$(/usr/bin/python3 "$SUPPORT/list-rows.py" 5) || true
+    [[ "$rows" == $'x.txt 2005/06/07 08:09:10\ny.txt 2010/10/10 10:10:10\nz.txt 2005/06/07 08:09:10' ]] && break
+    sleep 0.3
+done
+[[ "$rows" == $'x.txt 2005/06/07 08:09:10\ny.txt 2010/10/10 10:10:10\nz.txt 2005/06/07 08:09:10' ]] ||
+    fail "after Ctrl+Z the rows do not show the files' actual times: $(tr '\n' '|' <<<"$rows")"
+quit
+echo "3. after Ctrl+Z every row shows its file's actual time"
+
 if ((failures == 0)); then
-    echo "2 passed, 0 failed"
+    echo "3 passed, 0 failed"
 fi
 exit $((failures > 0))
 DRIVE

@@ -3,7 +3,8 @@
 # one being set, on a share answering each call after 5 ms (a FUSE
 # pass-through whose chosen calls fail or are held), 200 files f000..f199,
 # the real program driven with keys under Xvfb. Times are checked on the
-# storage to the nanosecond, texts over the accessibility bus.
+# storage to the nanosecond, texts over the accessibility bus, and each row
+# checked against its file after every run.
 #
 # a. f100's set fails (EIO) while f102's open is held: after Ctrl+A, Enter,
 #    Enter the error box 「日付がｾｯﾄできません。」 shows within 3 s of the
@@ -153,6 +154,26 @@ status_says() {
     return 1
 }
 
+# rows_show NAME...: within a few seconds, each named row of the file list
+# shows the time its file has on the storage (to the second).
+rows_show() {
+    local rows= name missing
+    for _ in $(seq 10); do
+        rows=$(/usr/bin/python3 "$SUPPORT/list-rows.py" 5) || true
+        missing=
+        for name in "$@"; do
+            grep -qxF "$name $(date -d "@$(stat -c %Y "$storage/$name")" '+%Y/%m/%d %H:%M:%S')" <<<"$rows" ||
+                missing+=" $name"
+        done
+        [[ -z "$missing" ]] && return 0
+        sleep 0.3
+    done
+    for name in $missing; do
+        echo "  the row of $name reads '$(grep "^$name " <<<"$rows")'; on the storage: $(stat -c %y "$storage/$name")"
+    done
+    return 1
+}
+
 # From the file list: Ctrl+A and Enter (again until the list has its files
 # and the date dialog opens), then Enter: the date it offers, unedited.
 change_all_now() {
@@ -215,9 +236,11 @@ new=$(new_time)
 all_at "$new" 0 99 || fail "(a) f000..f099 do not all carry the new time $new"
 same_as "$before" 100 199 || fail "(a) a file from f100 on was changed"
 status_says "200 個中 100 個のファイルを変更し、「f100」で止まりました。" || fail "(a) the status line does not say where the run stopped"
+rows_show f000 f099 f100 f101 || fail "(a) after the failure a row shows a time its file does not have"
 undo
 wait_same_as 20 "$before" 0 199 || fail "(a) Ctrl+Z did not give f000..f099 their times back to the nanosecond"
 status_says "100 個のファイルを元に戻しました。" || fail "(a) the status line does not say 100 files were restored"
+rows_show f000 f099 f100 || fail "(a) after Ctrl+Z a row shows a time its file does not have"
 : >"$rules"
 # Let go, f102's open returns and the file is closed untouched.
 sleep 1
@@ -281,9 +304,12 @@ all_at "$new" 0 9 || fail "(c) f000..f009 do not all carry the new time $new"
 same_as "$before" 10 199 || fail "(c) a file from f010 on was changed"
 status_says "200 個中 10 個のファイルを変更して中止しました。「f010」は応答がなく、日付が変わったかどうか分かりません。" ||
     fail "(c) the status line does not name f010 as not answering"
+# The file in hand, its time unknown to the program, is read again.
+rows_show f000 f009 f010 f011 || fail "(c) after the stop a row shows a time its file does not have"
 undo
 wait_same_as 20 "$before" 0 199 || fail "(c) Ctrl+Z did not give f000..f009 their times back"
 status_says "10 個のファイルを元に戻しました。" || fail "(c) Ctrl+Z did not take back exactly 10 files"
+rows_show f000 f009 f010 || fail "(c) after Ctrl+Z a row shows a time its file does not have"
 : >"$rules"
 sleep 1
 same_as "$before" 0 199 || fail "(c) a file changed once the share answered"
