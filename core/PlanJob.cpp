@@ -171,6 +171,13 @@ private:
                 }
             });
         }
+        // Given up on while this file's open was out: the user has been told
+        // what the run did, so an open that comes back only now changes
+        // nothing, whenever that is.
+        if (job_.taken_) {
+            files.Close(file.handle);
+            return false;
+        }
         const SetOutcome set = platform_.SetModifiedTime(file.handle, target, file.times);
         files.Close(file.handle);
         if (set.error != 0) {

@@ -4,6 +4,7 @@
 #include "core/RunObserver.h"
 #include "core/RunResult.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -49,5 +50,7 @@ private:
     RunResult result_;         // guarded by mutex_
     std::size_t reached_ = 0;  // files dealt with; guarded by mutex_
     bool ready_ = false;       // guarded by mutex_
-    bool taken_ = false;       // guarded by mutex_
+    // Set under mutex_; read without it before each set, so that a run
+    // given up on changes nothing more.
+    std::atomic<bool> taken_{false};
 };

@@ -411,6 +411,7 @@ TEST_F(PlanJobTest, ARunGivenUpOnKeepsEveryFileWhoseSetReturned)
 {
     GatedPlatform gated{platform};
     gated.heldOpen = "C";  // the file in hand never comes back
+    const FileTime c = Time("C");
     PlanJob job(std::make_shared<const Plan>(plan));
     ReadyWatch watch;
     std::thread worker([&] { job.Exec(gated, watch); });
@@ -420,9 +421,12 @@ TEST_F(PlanJobTest, ARunGivenUpOnKeepsEveryFileWhoseSetReturned)
     EXPECT_EQ(taken.done, 2u);
     ASSERT_EQ(taken.undo.Size(), 2u);
     EXPECT_EQ(taken.undo.names[1], "B");
-    // The call comes back at last: C is set, and nobody is told twice.
+    // The open comes back at last, long after the window has told the user
+    // what the run did: C is closed untouched, and nobody is told twice.
     gated.Release();
     worker.join();
+    EXPECT_EQ(Time("C"), c);
+    EXPECT_TRUE(platform.AllClosed());
     EXPECT_EQ(job.TakeResult().done, 0u);
 }
 

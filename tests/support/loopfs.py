@@ -19,6 +19,10 @@
                     FILE.held as "OP PATH", so a test can wait until its call
                     is held. Calls run on several threads: one held call
                     holds nothing else.
+                    A line "fail OP PATTERN" in the same FILE makes matching
+                    calls fail with EIO instead, like a disk or a share that
+                    gives up on one file, for as long as the line is there;
+                    each such answer is appended to FILE.failed as "OP PATH".
 
 No lock operations are declared, so flock() is handled by the kernel locally.
 Exits 77 when nothing could be mounted (no fusepy, no /dev/fuse, not allowed).
@@ -78,14 +82,22 @@ class LoopFS(Operations):
             self.hold(op, path)
         if self.delay:
             time.sleep(self.delay)
+        if self.hold_rules and self.matching_rule(op, path, "fail") is not None:
+            with open(self.hold_rules + ".failed", "a", encoding="utf-8", errors="surrogateescape") as failed:
+                failed.write(f"{op} {path}\n")
+            raise FuseOSError(errno.EIO)
         return super().__call__(op, self.source + path, *args)
 
-    def matching_rule(self, op, path):
+    def matching_rule(self, op, path, kind="hold"):
         try:
             with open(self.hold_rules, encoding="utf-8", errors="surrogateescape") as rules:
                 for line in rules:
-                    rule_op, _, pattern = line.rstrip("\n").partition(" ")
-                    if rule_op == op and fnmatch.fnmatchcase(path, pattern):
+                    words = line.rstrip("\n").split(" ", 1 if kind == "hold" else 2)
+                    if kind != "hold":
+                        if words[0] != kind:
+                            continue
+                        words = words[1:]
+                    if len(words) == 2 and words[0] == op and fnmatch.fnmatchcase(path, words[1]):
                         return line
         except FileNotFoundError:
             pass

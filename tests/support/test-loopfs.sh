@@ -63,6 +63,21 @@ result=$("$harness" --hold "$work/source" "$work/mount" -- bash -c '
     echo ok')
 [[ "$result" == "ok" ]] || fail "--hold: $result"
 
+# A "fail" line answers EIO to its calls only, for as long as it is there.
+reset
+: >"$work/source/other.txt"
+touch -d "@$old" "$work/source/other.txt"
+result=$("$harness" --hold "$work/source" "$work/mount" -- bash -c '
+    echo "fail utimens /file.txt" >"$LOOPFS_HOLD_RULES"
+    error=$(touch -m -d "@$0" "$LOOPFS_MOUNT/file.txt" 2>&1) && { echo "the set succeeded"; exit 0; }
+    [[ "$error" == *"Input/output error"* ]] || { echo "not EIO: $error"; exit 0; }
+    grep -qx "utimens /file.txt" "$LOOPFS_HOLD_RULES.failed" || { echo "not listed as failed"; exit 0; }
+    touch -m -d "@$0" "$LOOPFS_MOUNT/other.txt" || { echo "another file failed"; exit 0; }
+    : >"$LOOPFS_HOLD_RULES"
+    touch -m -d "@$0" "$LOOPFS_MOUNT/file.txt" || { echo "still failing once the line was gone"; exit 0; }
+    echo ok' "$new")
+[[ "$result" == "ok" ]] || fail "fail rules: $result"
+
 status=0
 "$harness" "$work/source" "$work/mount" -- bash -c 'exit 3' || status=$?
 ((status == 3)) || fail "the command's status 3 came back as $status"

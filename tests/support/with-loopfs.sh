@@ -9,7 +9,9 @@
 # LOOPFS_SOURCE, LOOPFS_MOUNT, LOOPFS_MODE (honest or drop-mtime-only) and
 # LOOPFS_DELAY_MS in its environment. --hold gives it LOOPFS_HOLD_RULES, a
 # file of "OP PATTERN" lines that hold matching calls until the line is
-# removed (see loopfs.py; LOOPFS_HOLD_RULES.held lists the holds begun).
+# removed (see loopfs.py; LOOPFS_HOLD_RULES.held lists the holds begun), and
+# "fail OP PATTERN" lines that answer matching calls EIO (listed in
+# LOOPFS_HOLD_RULES.failed).
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
