@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTimer>
 
 TDirectoryListBox::TDirectoryListBox(BrowsingSession& session, QWidget* parent)
     : QTreeView(parent), session_(session), model_(new FolderTreeModel(session, this))
@@ -143,6 +144,20 @@ void TDirectoryListBox::currentChanged(const QModelIndex& current, const QModelI
     } else {
         QAbstractItemView::currentChanged(current, previous);
     }
+}
+
+void TDirectoryListBox::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    // A screen reader says the tree and not the folder the keys act on: once
+    // the focus has settled here, the tree tells its current row as it does
+    // when the row changes (numbered as the tree's interface numbers it,
+    // header row included).
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && currentIndex().isValid()) {
+            QTreeView::currentChanged(currentIndex(), currentIndex());
+        }
+    });
 }
 
 void TDirectoryListBox::drawBranches(QPainter* /*painter*/, const QRect& /*rect*/, const QModelIndex& /*index*/) const

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# What a blind user hears on the usual path, through Orca itself: on three
+# files, Tab into the file list, Ctrl+A, Enter (the date dialog), Enter (OK),
+# Ctrl+Z, Ctrl+Z. Orca must say the selection count, the year whole, how the
+# change and the restore ended and that nothing is left, each once.
+# Exits 77 (skipped, with the reason) where Orca cannot run.
+#   usage: run-orca-path.sh PROGRAM
+set -euo pipefail
+
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$here/../support/lib.sh"
+skip_without orca speech-dispatcher openbox Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher
+make_work_dir
+mkdir -p "$work/files"
+touch -d "2001-02-03 04:05:06" "$work/files/a.txt" "$work/files/b.txt" "$work/files/c.txt"
+cat >"$work/keys" <<'KEYS'
+key Tab
+key Tab
+key Tab
+key ctrl+a
+key Return
+key Return
+sleep 2
+key ctrl+z
+sleep 2
+key ctrl+z
+KEYS
+
+year=$(date +%Y)
+cd "$work/files"
+status=0
+"$here/orca-session.sh" "$work/keys" -- "$program" >"$work/spoken" 2>&1 || status=$?
+cat "$work/spoken"
+((status == 77)) && exit 77
+((status == 0)) || fail "the Orca session failed ($status)"
+grep -q 'SPEECH OUTPUT' "$work/spoken" || fail "Orca said nothing"
+
+# Orca ends a text without a full stop with one of its own.
+spoken() { grep -c -F -e "SPEECH OUTPUT: '$1'" -e "SPEECH OUTPUT: '$1.'" "$work/spoken" || true; }
+once() {
+    local count
+    count=$(spoken "$1")
+    ((count == 1)) || fail "Orca said 「$1」 $count times, not once"
+}
+once "3 個のファイルを選択"
+once "3 個のファイルの日付を変更しました。"
+once "3 個のファイルを元に戻しました。"
+once "元に戻す変更はありません。"
+# The year field read whole, not a character short.
+grep -q -E "SPEECH OUTPUT: '$year selected" "$work/spoken" || fail "the year $year was not read whole"
+# The header of the dialog, as the year field's description.
+grep -q -F "これは現在の日付と時間です。" "$work/spoken" || fail "the date dialog's header was not read"
+# The focus arriving in the file list reads its current row.
+grep -q -F "SPEECH OUTPUT: 'a.txt 2001/02/03 04:05:06." "$work/spoken" || fail "the file list's current row was not read"
+touched=$(find . -name '*.txt' -newermt "2001-02-03 04:05:07" | wc -l)
+((touched == 0)) || fail "$touched files kept the new date after Ctrl+Z"
+echo "PASS"
