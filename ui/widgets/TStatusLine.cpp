@@ -14,6 +14,10 @@ namespace {
 
 // How often a pending announcement looks whether the modal window has gone.
 constexpr int kModalPollMs = 100;
+// The type sizes tried, from the design's down, for an account to fit whole.
+constexpr int kSmallerSizes = 2;
+// A shortened name keeps about this many characters.
+constexpr int kLeastNameCharacters = 8;
 
 bool IsHiragana(QChar c)
 {
@@ -22,8 +26,7 @@ bool IsHiragana(QChar c)
 
 bool IsClosing(QChar c)
 {
-    return c == u'。' || c == u'、' || c == u'」' || c == u'）' || c == u')' || c == u',' || c == u'.' ||
-           c == u' ';
+    return c == u'。' || c == u'、' || c == u'」' || c == u'）' || c == u')' || c == u',' || c == u'.' || c == u' ';
 }
 
 // Where a row may end before position i: after a blank or a closing mark,
@@ -104,7 +107,7 @@ TStatusLine::TStatusLine(const QRect& geometry, QWidget* parent) : QLabel(parent
     setGeometry(geometry);
 }
 
-QStringList TStatusLine::LaidOut(const QString& text, const QFontMetrics& metrics, int width, int maxRows)
+std::optional<QStringList> TStatusLine::Fitted(const QString& text, const QFontMetrics& metrics, int width, int maxRows)
 {
     const qsizetype open = text.indexOf(u'「');
     const qsizetype close = open < 0 ? -1 : text.lastIndexOf(u'」');
@@ -117,8 +120,9 @@ QStringList TStatusLine::LaidOut(const QString& text, const QFontMetrics& metric
     if (named) {
         // The widest shortening of the name with which the sentence fits.
         const QString name = text.mid(open + 1, close - open - 1);
-        int low = 0;
+        // Enough of a name stays to tell it by: its start, its end, the mark.
         int high = metrics.horizontalAdvance(name);
+        int low = std::min(high, metrics.horizontalAdvance(QString(kLeastNameCharacters, u'n')));
         std::optional<QStringList> best;
         while (low <= high) {
             const int middle = (low + high) / 2;
@@ -132,19 +136,9 @@ QStringList TStatusLine::LaidOut(const QString& text, const QFontMetrics& metric
                 high = middle - 1;
             }
         }
-        if (best) {
-            return *best;
-        }
+        return best;
     }
-    // Beyond any help (no name, or one that cannot give way enough): the
-    // rows that fit, the last cut at its end.
-    QStringList rows = Wrap(text, metrics, width, text.size(), -1).value_or(QStringList{text});
-    if (rows.size() > maxRows) {
-        const QString rest = QStringList(rows.mid(maxRows - 1)).join(QString());
-        rows = rows.mid(0, maxRows - 1);
-        rows.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
-    }
-    return rows;
+    return std::nullopt;
 }
 
 void TStatusLine::SetText(const QString& text)
@@ -198,9 +192,29 @@ void TStatusLine::resizeEvent(QResizeEvent* event)
 
 void TStatusLine::ShowLaidOut()
 {
-    const QFontMetrics metrics = fontMetrics();
-    const int rows = std::max(1, contentsRect().height() / metrics.lineSpacing());
-    const QString shown = LaidOut(text_, metrics, contentsRect().width(), rows).join(u'\n');
+    const int width = contentsRect().width();
+    QFont font = SystemFont();
+    const int designSize = font.pixelSize();
+    std::optional<QStringList> rows;
+    for (int smaller = 0; smaller <= kSmallerSizes && !rows; ++smaller) {
+        font.setPixelSize(designSize - smaller);
+        const QFontMetrics metrics(font);
+        rows = Fitted(text_, metrics, width, std::max(1, contentsRect().height() / metrics.lineSpacing()));
+    }
+    if (!rows) {
+        // Beyond any help (a panel made far too small): the rows that fit,
+        // the last cut at its end, and the whole in the tool tip.
+        const QFontMetrics metrics(font);
+        const int most = std::max(1, contentsRect().height() / metrics.lineSpacing());
+        rows = Wrap(text_, metrics, width, text_.size(), -1).value_or(QStringList{text_});
+        if (rows->size() > most) {
+            const QString rest = QStringList(rows->mid(most - 1)).join(QString());
+            *rows = rows->mid(0, most - 1);
+            rows->push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+        }
+    }
+    setFont(font);
+    const QString shown = rows->join(u'\n');
     setText(shown);
     // Rows drop the blanks they end on: compare without blanks.
     const QString whole = QString(shown).remove(u'\n').remove(u' ');

@@ -3,14 +3,17 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <optional>
+
 class QFontMetrics;
 class TStatusNotice;
 
 // Short feedback in the bottom panel: what is selected, how the last action
 // ended. Plain text; the line a caller gives never breaks where it says (line
 // breaks in it become blanks). It wraps into the rows the panel has between
-// phrases, never inside a word, and a file name in 「」 that would not let the
-// sentence fit is shortened in its middle; the sentence itself stays whole.
+// phrases, never inside a word; a file name in 「」 that would not let the
+// sentence fit is shortened in its middle, and the longest accounts take a
+// slightly smaller type: the sentence itself always reads whole.
 // Screen readers get the whole text; Announce also has them speak it.
 class TStatusLine : public QLabel {
     Q_OBJECT
@@ -28,8 +31,8 @@ public:
 
     // The rows text takes at width: broken between phrases, with a name in
     // 「」 shortened in the middle where the whole would need more than
-    // maxRows rows. Only what is beyond any help is cut at its end.
-    static QStringList LaidOut(const QString& text, const QFontMetrics& metrics, int width, int maxRows);
+    // maxRows rows. Nothing when even that does not fit.
+    static std::optional<QStringList> Fitted(const QString& text, const QFontMetrics& metrics, int width, int maxRows);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
