@@ -9,7 +9,18 @@
 namespace {
 
 constexpr int kGap = 8;
+constexpr int kCompactGap = 6;
 constexpr int kRightMargin = 4;
+// A name this long, in characters of a middling width, should show whole
+// beside its date.
+constexpr int kNameCharacters = 24;
+
+// The room a compact date takes: its wider line.
+int CompactDateWidth(const QFontMetrics& metrics)
+{
+    return std::max(metrics.horizontalAdvance(QStringLiteral("0000/00/00")),
+                    metrics.horizontalAdvance(QStringLiteral("00:00:00")));
+}
 
 }  // namespace
 

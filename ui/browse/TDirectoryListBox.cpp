@@ -5,6 +5,7 @@
 #include "ui/browse/IndentDelegate.h"
 #include "ui/browse/TFileListBox.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
@@ -150,13 +151,21 @@ void TDirectoryListBox::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
     // A screen reader says the tree and not the folder the keys act on: once
-    // the focus has settled here, the tree tells its current row as it does
-    // when the row changes (numbered as the tree's interface numbers it,
-    // header row included).
+    // the focus has settled here, the current row is told as the tree tells
+    // it when it changes, numbered as the tree's interface numbers its
+    // children (by rows on screen, after a header row, hidden or not).
     QTimer::singleShot(0, this, [this] {
-        if (hasFocus() && currentIndex().isValid()) {
-            QTreeView::currentChanged(currentIndex(), currentIndex());
+        const QModelIndex current = currentIndex();
+        if (!hasFocus() || !current.isValid()) {
+            return;
         }
+        int row = 0;
+        for (QModelIndex above = indexAbove(current); above.isValid(); above = indexAbove(above)) {
+            ++row;
+        }
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild((row + 1) * model_->columnCount(current.parent()) + current.column());
+        QAccessible::updateAccessibility(&focus);
     });
 }
 

@@ -132,7 +132,7 @@ void TFileListBox::focusInEvent(QFocusEvent* event)
     // is told once the focus has settled here.
     QTimer::singleShot(0, this, [this] {
         const QModelIndex current = currentIndex();
-        if (hasFocus() && current.isValid() && QAccessible::isActive()) {
+        if (hasFocus() && current.isValid()) {
             QAccessibleEvent focus(this, QAccessible::Focus);
             focus.setChild(current.row());  // child i is row i
             QAccessible::updateAccessibility(&focus);
