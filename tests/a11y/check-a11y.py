@@ -177,9 +177,22 @@ def check_focus_stays_in_the_file_list(app, main_window_id):
         files = next(l for l in by_role(main, pyatspi.ROLE_TABLE) if l.name == "ファイル")
         # From the drive list, which has the focus at start-up.
         subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
-        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab", "Tab"], check=True)
-        wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
         pump_events(0.5)
+        focused.clear()
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        # Each view tells the row the keys act on as the focus arrives.
+        tree = next(t for t in by_role(main, pyatspi.ROLE_TREE) if t.name == "フォルダ")
+        wait_for(lambda: pyatspi.STATE_FOCUSED in states(tree), "the folder tree taking the focus")
+        pump_events(1.0)
+        rows = [acc.name for acc in focused if acc.getRole() != pyatspi.ROLE_TREE]
+        check(rows and set(rows) == {"files"}, f"as the focus arrived in the folder tree, it told {rows}")
+        focused.clear()
+        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab"], check=True)
+        wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
+        pump_events(1.0)
+        rows = [acc.name for acc in focused if acc.getRole() == pyatspi.ROLE_TABLE_CELL]
+        check(rows and set(rows) == {"a.txt 2001/02/03 04:05:06"},
+              f"as the focus arrived in the file list, it told {rows}")
         focused.clear()
         subprocess.run(["xdotool", "key", "F5"], check=True)
         pump_events(3.0)
