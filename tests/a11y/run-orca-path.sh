@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a blind user hears on the usual path, through Orca itself: on three
 # files, Tab into the file list, Ctrl+A, Enter (the date dialog), Enter (OK),
-# Ctrl+Z, Ctrl+Z. Orca must say the selection count, the year whole, how the
-# change and the restore ended and that nothing is left, each once.
+# Ctrl+Z, Ctrl+Z; then back to the drive list and Down. Orca must say the
+# selection count, the year whole, how the change and the restore ended and
+# that nothing is left, each once, and the drive now shown.
 # Exits 77 (skipped, with the reason) where Orca cannot run.
 #   usage: run-orca-path.sh PROGRAM
 set -euo pipefail
@@ -26,6 +27,10 @@ sleep 2
 key ctrl+z
 sleep 2
 key ctrl+z
+key shift+Tab
+key shift+Tab
+key shift+Tab
+key Down
 KEYS
 
 year=$(date +%Y)
@@ -54,6 +59,9 @@ grep -q -E "SPEECH OUTPUT: '$year selected" "$work/spoken" || fail "the year $ye
 grep -q -F "これは現在の日付と時間です。" "$work/spoken" || fail "the date dialog's header was not read"
 # The focus arriving in the file list reads its current row.
 grep -q -F "SPEECH OUTPUT: 'a.txt 2001/02/03 04:05:06." "$work/spoken" || fail "the file list's current row was not read"
+# Down on the closed drive list: the drive it now shows (the session's home).
+grep -A3 -F "KEY: Down" "$work/spoken" | grep -q -F "SPEECH OUTPUT: 'ホーム (" ||
+    fail "Down on the drive list did not say the drive now shown"
 touched=$(find . -name '*.txt' -newermt "2001-02-03 04:05:07" | wc -l)
 ((touched == 0)) || fail "$touched files kept the new date after Ctrl+Z"
 echo "PASS"
