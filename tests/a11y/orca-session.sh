@@ -5,7 +5,8 @@
 # Speech goes to speech-dispatcher's dummy module on a private socket:
 # nothing is heard, everything is logged.
 #   usage: orca-session.sh KEYFILE -- PROGRAM [ARGS...]
-#   KEYFILE lines: "key <xdotool keys>", "type TEXT", "sleep SECONDS"
+#   KEYFILE lines: "key <xdotool keys>", "type TEXT", "sleep SECONDS",
+#   "sh COMMAND" (a shell command, e.g. to change a file meanwhile)
 # Exits 77 with the reason when Orca or the window cannot start.
 set -u
 [[ ${IN_DBUS:-} == 1 ]] || exec dbus-run-session -- env IN_DBUS=1 "$0" "$@"
@@ -92,6 +93,11 @@ while read -r cmd arg; do
         sleep 2.5
         ;;
     sleep) sleep "$arg" ;;
+    sh)
+        mark "sh $arg"
+        bash -c "$arg"
+        sleep 1
+        ;;
     esac
 done <"$keys"
 sleep 2

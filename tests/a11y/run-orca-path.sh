@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What a blind user hears on the usual path, through Orca itself: on three
 # files, Tab into the file list, Ctrl+A, Enter (the date dialog), Enter (OK),
-# Ctrl+Z, Ctrl+Z; then back to the drive list and Down. Orca must say the
-# selection count, the year whole, how the change and the restore ended and
-# that nothing is left, each once, and the drive now shown.
+# Ctrl+Z, Ctrl+Z; then a change that fails at c.txt (removed meanwhile), and
+# back to the drive list and Down. Orca must say the selection count, the
+# year whole, how the change and the restore ended and that nothing is left,
+# each once; the error box and then where the change stopped; and the drive
+# now shown.
 # Exits 77 (skipped, with the reason) where Orca cannot run.
 #   usage: run-orca-path.sh PROGRAM
 set -euo pipefail
@@ -27,6 +29,10 @@ sleep 2
 key ctrl+z
 sleep 2
 key ctrl+z
+key Return
+sh rm -f c.txt
+key Return
+key Return
 key shift+Tab
 key shift+Tab
 key shift+Tab
@@ -62,6 +68,10 @@ grep -q -F "SPEECH OUTPUT: 'a.txt 2001/02/03 04:05:06." "$work/spoken" || fail "
 # Down on the closed drive list: the drive it now shows (the session's home).
 grep -A3 -F "KEY: Down" "$work/spoken" | grep -q -F "SPEECH OUTPUT: 'ホーム (" ||
     fail "Down on the drive list did not say the drive now shown"
-touched=$(find . -name '*.txt' -newermt "2001-02-03 04:05:07" | wc -l)
-((touched == 0)) || fail "$touched files kept the new date after Ctrl+Z"
+# The error box first, then how far the change got, once.
+once "3 個中 2 個のファイルを変更し、「c.txt」で止まりました。"
+error_line=$(grep -n -F "c.txtがｵｰﾌﾟﾝできません。" "$work/spoken" | head -n1 | cut -d: -f1)
+stop_line=$(grep -n -F "で止まりました。" "$work/spoken" | head -n1 | cut -d: -f1)
+[[ -n $error_line ]] || fail "the error box was not read"
+((stop_line > error_line)) || fail "where the change stopped was said before the error box"
 echo "PASS"

@@ -12,8 +12,11 @@
 
 namespace {
 
-// How often a pending announcement looks whether the modal window has gone.
+// How often a pending announcement looks whether the modal window has gone
+// and the window has the focus again, and for how many looks it waits for
+// the focus (a second).
 constexpr int kModalPollMs = 100;
+constexpr int kActivationPolls = 10;
 // The type sizes tried, from the design's down, for an account to fit whole.
 constexpr int kSmallerSizes = 2;
 // A shortened name keeps about this many characters.
@@ -174,11 +177,18 @@ void TStatusLine::Announce(const QString& text)
 
 void TStatusLine::SayWhenNothingModal()
 {
-    if (QApplication::activeModalWidget() != nullptr) {
+    // After the modal window, and after the focus has come back to this
+    // window: a reader tells the focus as the window comes back, and would
+    // cut off an announcement made before it. A window that stays in the
+    // background is not waited for long.
+    const bool focusComing = !window()->isActiveWindow() && activationPolls_ < kActivationPolls;
+    if (QApplication::activeModalWidget() != nullptr || focusComing) {
+        activationPolls_ += QApplication::activeModalWidget() != nullptr ? 0 : 1;
         QTimer::singleShot(kModalPollMs, this, &TStatusLine::SayWhenNothingModal);
         return;
     }
     announcementQueued_ = false;
+    activationPolls_ = 0;
     if (!pendingAnnouncement_.isEmpty()) {
         notice_->Say(pendingAnnouncement_);
     }

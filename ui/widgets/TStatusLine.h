@@ -26,7 +26,8 @@ public:
     void SetText(const QString& text);
     // Shows the text and has a screen reader speak it once, wherever the
     // focus is, also when it is the text already shown. While a modal window
-    // is up (an error box) it is spoken after that window has gone.
+    // is up (an error box) it is spoken after that window has gone and the
+    // focus is back, so that the reader's account of the focus comes first.
     void Announce(const QString& text);
 
     // The rows text takes at width: broken between phrases, with a name in
@@ -44,5 +45,6 @@ private:
     QString text_;
     QString pendingAnnouncement_;
     bool announcementQueued_ = false;
+    int activationPolls_ = 0;
     TStatusNotice* notice_;
 };
