@@ -6,7 +6,9 @@
 # nothing is heard, everything is logged.
 #   usage: orca-session.sh KEYFILE -- PROGRAM [ARGS...]
 #   KEYFILE lines: "key <xdotool keys>", "type TEXT", "sleep SECONDS",
-#   "sh COMMAND" (a shell command, e.g. to change a file meanwhile)
+#   "sh COMMAND" (a shell command, e.g. to change a file meanwhile), "focus"
+#   (give the program's window the keyboard again, should the window manager
+#   have left it elsewhere when a dialog closed)
 # Exits 77 with the reason when Orca or the window cannot start.
 set -u
 [[ ${IN_DBUS:-} == 1 ]] || exec dbus-run-session -- env IN_DBUS=1 "$0" "$@"
@@ -93,6 +95,10 @@ while read -r cmd arg; do
         sleep 2.5
         ;;
     sleep) sleep "$arg" ;;
+    focus)
+        xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
+        sleep 1
+        ;;
     sh)
         mark "sh $arg"
         bash -c "$arg"

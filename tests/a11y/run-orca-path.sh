@@ -26,6 +26,7 @@ key ctrl+a
 key Return
 key Return
 sleep 2
+focus
 key ctrl+z
 sleep 2
 key ctrl+z

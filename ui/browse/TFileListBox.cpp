@@ -111,7 +111,13 @@ void TFileListBox::SelectionMoved()
     countPending_ = true;
     QTimer::singleShot(0, this, [this] {
         countPending_ = false;
-        emit SelectionCountChanged(IsListComplete() ? SelectedCount() : 0);
+        // Only a new count: a list read again with the same files selected
+        // leaves the status line to what it says (how a run ended, say).
+        const int count = IsListComplete() ? SelectedCount() : 0;
+        if (count != shownCount_) {
+            shownCount_ = count;
+            emit SelectionCountChanged(count);
+        }
     });
 }
 
