@@ -15,6 +15,7 @@ packages=(
     fonts-ipafont-gothic tzdata
     xvfb xauth xdotool x11-utils libx11-dev
     dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    orca speech-dispatcher openbox
     clang libclang-rt-14-dev clang-format
     python3-fusepy
     sshfs openssh-server

@@ -1,10 +1,14 @@
 #include "ui/AccessibleFactory.h"
 
 #include "ui/browse/DriveComboAccessible.h"
+#include "ui/browse/FileListAccessible.h"
 #include "ui/browse/TDriveComboBox.h"
+#include "ui/browse/TFileListBox.h"
+#include "ui/widgets/LineEditAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QFrame>
+#include <QLineEdit>
 
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object)
 {
@@ -22,6 +26,19 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
     }
     if (className == QLatin1String("TDriveComboBox")) {
         return new DriveComboAccessible(static_cast<TDriveComboBox*>(widget));
+    }
+    if (className == QLatin1String("TFileListBox")) {
+        return new FileListAccessible(static_cast<TFileListBox*>(widget));
+    }
+    if (className == QLatin1String("QLineEdit")) {
+        return new LineEditAccessible(static_cast<QLineEdit*>(widget));
+    }
+    // The status line reads as a status bar; its notice is what is spoken.
+    if (className == QLatin1String("TStatusLine")) {
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    }
+    if (className == QLatin1String("TStatusNotice")) {
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     }
     // The preview's line of counts is read as a status bar.
     if (className == QLatin1String("TSummaryLine")) {

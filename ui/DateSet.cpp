@@ -141,6 +141,8 @@ void TDateSetForm::SetHeaderText(const std::string& text)
     const QString decoded = DisplayName(text);
     Label1->setText(decoded);
     Label1->setToolTip(PlainToolTip(ExactName(text)));
+    // Read as the focus arrives in the year field, which it opens with.
+    EditY->setAccessibleDescription(decoded);
     // The label is as wide as its text, and a long path is cut off at the
     // panel's edge; it is as tall as the font's lines, so that underscores
     // and descenders show, within the bevel around it.

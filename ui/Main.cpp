@@ -96,6 +96,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
     Label2 = new TLabel("Label2", "日付を変更したいﾌｧｲﾙを選択して変更ﾎﾞﾀﾝを押してください。", {14, 8, 452, 18}, Panel1);
+    // Read with the window's name as it opens.
+    setAccessibleDescription(Label2->text());
 
     Panel2 = new TPanel(QStringLiteral("Panel2"), TPanel::Bevel::Raised, this);
     DriveComboBox1 = new TDriveComboBox(Panel2);
@@ -127,7 +129,9 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     Panel4 = new TPanel(QStringLiteral("Panel4"), TPanel::Bevel::Raised, this);
     ChangeBitBtn = new TBitBtn("ChangeBitBtn", "変更", ":/glyphs/change.svg", 16, {224, 8, 97, 33}, Panel4);
     BitBtn1 = new TBitBtn("BitBtn1", "閉じる", ":/glyphs/close.svg", 16, {352, 8, 89, 33}, Panel4);
-    StatusLine = new TStatusLine({12, 8, 204, 33}, Panel4);
+    // The panel's whole height inside its bevel: three rows, so that every
+    // account of a run reads whole beside the buttons.
+    StatusLine = new TStatusLine({12, 2, 204, 45}, Panel4);
     ChangeBitBtn->setToolTip(
         QStringLiteral("選んだファイルの更新日時を変更します（ファイル一覧で Enter を押しても同じです）。\n"
                        "Ctrl+Z で直前の変更を取り消します。"));
@@ -177,7 +181,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
         const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
         ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at));
     });
-    connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::SetText);
+    // How a run ended is also spoken: a blind user hears no bell.
+    connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::Announce);
     // The list shows the times a run left, from the run's own result.
     connect(runs_, &RunController::TimesChanged, this,
             [this](const NamedTimes& times) { ShowFileTimes(times.directory, times.names, times.times); });
@@ -342,9 +347,15 @@ void TMainForm::ShowFileTimes(const std::string& directory, const NameList& name
 
 void TMainForm::ShowSelectionCount(int count)
 {
-    StatusLine->SetText(count == 0
-                            ? QString()
-                            : QStringLiteral("%1 個のファイルを選択").arg(QLocale(QLocale::Japanese).toString(count)));
+    const QString text = count == 0
+                             ? QString()
+                             : QStringLiteral("%1 個のファイルを選択").arg(QLocale(QLocale::Japanese).toString(count));
+    // One selected row is read as the row already.
+    if (count > 1) {
+        StatusLine->Announce(text);
+    } else {
+        StatusLine->SetText(text);
+    }
 }
 
 void TMainForm::ReportLater(const std::string& message)

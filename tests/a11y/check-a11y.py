@@ -82,7 +82,7 @@ def check_named_controls(root, where):
     for acc in descendants(root):
         role = acc.getRole()
         if role not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_LIST, pyatspi.ROLE_TREE,
-                        pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_COMBO_BOX):
+                        pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_COMBO_BOX):
             continue
         items = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
         held = {text_of(acc)} | {item.name for item in descendants(acc) if item.getRole() in items}
@@ -97,8 +97,12 @@ def check_main_window(app):
     # Listing runs in the background: wait for the folder's entries.
     tree = wait_for(lambda: next((t for t in by_role(main, pyatspi.ROLE_TREE) if t.childCount > 3), None),
                     "the folder tree's rows")
-    files = wait_for(lambda: next((l for l in by_role(main, pyatspi.ROLE_LIST) if l.name == "ファイル" and l.childCount), None),
+    # The file list is a table of one column: Orca tells its size without
+    # walking its rows.
+    files = wait_for(lambda: next((l for l in by_role(main, pyatspi.ROLE_TABLE) if l.name == "ファイル" and l.childCount), None),
                      "the file list's rows")
+    table = files.queryTable()
+    check((table.nRows, table.nColumns) == (3, 1), f"the file list is a table of {table.nRows} x {table.nColumns}")
     check_named_controls(main, "main window")
     check([acc.getRoleName() for acc in descendants(main) if acc.getRole() == pyatspi.ROLE_FRAME] == [],
           "a panel inside the main window is announced as a frame")
@@ -170,17 +174,30 @@ def check_focus_stays_in_the_file_list(app, main_window_id):
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     try:
         main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
-        files = next(l for l in by_role(main, pyatspi.ROLE_LIST) if l.name == "ファイル")
+        files = next(l for l in by_role(main, pyatspi.ROLE_TABLE) if l.name == "ファイル")
         # From the drive list, which has the focus at start-up.
         subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
-        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab", "Tab"], check=True)
-        wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
         pump_events(0.5)
+        focused.clear()
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        # Each view tells the row the keys act on as the focus arrives.
+        tree = next(t for t in by_role(main, pyatspi.ROLE_TREE) if t.name == "フォルダ")
+        wait_for(lambda: pyatspi.STATE_FOCUSED in states(tree), "the folder tree taking the focus")
+        pump_events(1.0)
+        rows = [acc.name for acc in focused if acc.getRole() != pyatspi.ROLE_TREE]
+        check(rows and set(rows) == {"files"}, f"as the focus arrived in the folder tree, it told {rows}")
+        focused.clear()
+        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "Tab"], check=True)
+        wait_for(lambda: pyatspi.STATE_FOCUSED in states(files), "the file list taking the focus")
+        pump_events(1.0)
+        rows = [acc.name for acc in focused if acc.getRole() == pyatspi.ROLE_TABLE_CELL]
+        check(rows and set(rows) == {"a.txt 2001/02/03 04:05:06"},
+              f"as the focus arrived in the file list, it told {rows}")
         focused.clear()
         subprocess.run(["xdotool", "key", "F5"], check=True)
         pump_events(3.0)
         roles = [(acc.getRoleName(), acc.name) for acc in focused]
-        check(all(acc.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_ITEM) for acc in focused),
+        check(all(acc.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TABLE_CELL) for acc in focused),
               f"after F5 in the file list the focus went to {roles}")
         check(pyatspi.STATE_FOCUSED in states(files), "after F5 the file list no longer has the focus")
     finally:
@@ -229,7 +246,7 @@ def check_text_menu_in_japanese(app, main_window_id):
 def check_date_dialog(app, main_window_id):
     # Keyboard: into the file list, select all, Enter runs 変更.
     main = window(app, pyatspi.ROLE_FRAME, "日付の変更")
-    files = next(l for l in by_role(main, pyatspi.ROLE_LIST) if l.name == "ファイル")
+    files = next(l for l in by_role(main, pyatspi.ROLE_TABLE) if l.name == "ファイル")
     # From the mask field.
     subprocess.run(["xdotool", "windowfocus", "--sync", main_window_id], check=True)
     subprocess.run(["xdotool", "key", "Tab"], check=True)

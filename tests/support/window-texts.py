@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Prints the label texts of the program's visible window with the given
-title, read from the accessibility tree, one per line; exits 1 when none
+"""Prints the label texts (and the status line's) of the program's visible
+window with the given title, read from the accessibility tree, one per line; exits 1 when none
 shows within SECONDS. The main window (a frame) is passed over, as a notice
 shares its caption, unless a third argument "frame" asks for it alone.
 
@@ -19,7 +19,7 @@ def label_texts(node):
     for child in node:
         if child is None:
             continue
-        if child.getRole() == pyatspi.ROLE_LABEL:
+        if child.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATUS_BAR):
             yield child.name
         yield from label_texts(child)
 

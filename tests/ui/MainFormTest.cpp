@@ -10,6 +10,7 @@
 #include "ui/browse/BrowserItems.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/FileListModel.h"
+#include "ui/browse/FileRowDelegate.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/IndentDelegate.h"
 #include "ui/browse/TDirectoryListBox.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
@@ -745,7 +747,9 @@ private slots:
                 pieces.push_back(piece);
             }
         }
-        QCOMPARE(pieces.size(), std::size_t(2));
+        // The name, then the date on one line or, at the designed width, the
+        // day above the time.
+        QVERIFY2(pieces.size() == 2 || pieces.size() == 3, qPrintable(QString::number(pieces.size())));
         std::sort(pieces.begin(), pieces.end(),
                   [](const PaintedText& a, const PaintedText& b) { return a.position.x() < b.position.x(); });
         const QString shown = pieces[0].text;
@@ -753,10 +757,45 @@ private slots:
         QVERIFY2(shown.endsWith(QStringLiteral("zzz.txt")), qPrintable(shown));
         QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains(QStringLiteral("MIDDLE")), qPrintable(shown));
         // The date in full, its right edge at the row's.
-        QCOMPARE(pieces[1].text, kKnownTimeText);
-        const qreal dateRight = pieces[1].position.x() + list->fontMetrics().horizontalAdvance(kKnownTimeText);
+        const bool compact = pieces.size() == 3;
+        QCOMPARE(compact, width == TMainForm::kClientWidth);
+        QCOMPARE(compact ? pieces[1].text + " " + pieces[2].text : pieces[1].text, kKnownTimeText);
+        const QFontMetrics dateMetrics(compact ? FileRowDelegate::CompactDateFont(list->font()) : list->font());
+        const qreal dateRight = pieces.back().position.x() + dateMetrics.horizontalAdvance(pieces.back().text);
         QVERIFY2(dateRight <= row.right() + 2 && dateRight >= row.right() - 16,
                  qPrintable(QStringLiteral("%1 in %2..%3").arg(dateRight).arg(row.left()).arg(row.right())));
+    }
+
+    void aTwentyFourCharacterNameShowsWholeBesideItsDate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("digits") << QStringLiteral("IMG_20240506_123456.jpeg");
+        QTest::newRow("words") << QStringLiteral("01_bottom_screenshot.png");
+        QTest::newRow("letters") << QStringLiteral("abcdefghijklmnopqrstuvwx");
+    }
+
+    void aTwentyFourCharacterNameShowsWholeBesideItsDate()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(name.size(), 24);
+        // At the designed size, with a scroll bar taking its share of the row.
+        MainForm->resize(TMainForm::kClientWidth, TMainForm::kClientHeight);
+        for (int i = 0; i < 40; ++i) {
+            MakeFile(PathOf("zz_filler_" + std::to_string(100 + i) + ".txt"));
+        }
+        MakeFile(PathOf(name.toStdString()));
+        SetMTime(PathOf(name.toStdString()), kKnownTime);
+        MainForm->FileListBox1->Update();
+        WaitUntilRead();
+        TFileListBox* list = MainForm->FileListBox1;
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        const std::vector<std::string> names = Listed(list);
+        const auto found = std::find(names.begin(), names.end(), name.toStdString());
+        QVERIFY(found != names.end());
+        const QModelIndex index = list->model()->index(static_cast<int>(found - names.begin()), 0);
+        QTRY_COMPARE(index.data(BrowserItems::LastWriteTextRole).toString(), kKnownTimeText);
+        const QString painted = TextPaintedIn(list->viewport(), list->visualRect(index));
+        QCOMPARE(painted, name + QString(kKnownTimeText).remove(u' '));
     }
 
     void eachFileShowsItsDateAndAShortNameKeepsItsPlace()
@@ -778,7 +817,7 @@ private slots:
             QTRY_VERIFY(!model->index(row, 0).data(BrowserItems::LastWriteTextRole).toString().isEmpty());
         }
         const QString painted = TextPaintedIn(list->viewport(), list->visualRect(alpha));
-        QCOMPARE(painted, "alpha.txt" + kKnownTimeText);
+        QCOMPARE(painted, "alpha.txt" + QString(kKnownTimeText).remove(u' '));
         QVERIFY(notifier.events.empty());
     }
 

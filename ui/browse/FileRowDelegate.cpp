@@ -9,13 +9,36 @@
 namespace {
 
 constexpr int kGap = 8;
+constexpr int kCompactGap = 6;
 constexpr int kRightMargin = 4;
+// A name this long, in characters of a middling width, should show whole
+// beside its date.
+constexpr int kNameCharacters = 24;
+
+// The room a compact date takes: its wider line.
+int CompactDateWidth(const QFontMetrics& metrics)
+{
+    return std::max(metrics.horizontalAdvance(QStringLiteral("0000/00/00")),
+                    metrics.horizontalAdvance(QStringLiteral("00:00:00")));
+}
 
 }  // namespace
 
 int FileRowDelegate::DateWidth(const QFontMetrics& metrics)
 {
     return metrics.horizontalAdvance(QStringLiteral("0000/00/00 00:00:00"));
+}
+
+QFont FileRowDelegate::CompactDateFont(const QFont& font)
+{
+    // Two lines in a row: a sixth smaller, still a readable size.
+    QFont compact = font;
+    if (font.pixelSize() > 0) {
+        compact.setPixelSize(std::max(1, font.pixelSize() * 5 / 6));
+    } else {
+        compact.setPointSizeF(font.pointSizeF() * 5 / 6);
+    }
+    return compact;
 }
 
 void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -38,9 +61,14 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
         right = std::min(right, view->viewport()->width() - 1 - kRightMargin);
     }
-    const int dateWidth = DateWidth(item.fontMetrics);
+    // Laid out by the row's width alone, known date or not, so names never jump.
+    const QFont compactFont = CompactDateFont(item.font);
+    const int nameWanted = item.fontMetrics.horizontalAdvance(QString(kNameCharacters, u'n'));
+    const bool compact = right - text.left() + 1 - DateWidth(item.fontMetrics) - kGap < nameWanted;
+    const int dateWidth = compact ? CompactDateWidth(QFontMetrics(compactFont)) : DateWidth(item.fontMetrics);
+    const int gap = compact ? kCompactGap : kGap;
     const QRect dateRect(right - dateWidth + 1, text.top(), dateWidth, text.height());
-    const QRect nameRect(text.left(), text.top(), std::max(0, dateRect.left() - kGap - text.left()), text.height());
+    const QRect nameRect(text.left(), text.top(), std::max(0, dateRect.left() - gap - text.left()), text.height());
 
     const bool selected = (item.state & QStyle::State_Selected) != 0;
     const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
@@ -53,8 +81,17 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           item.fontMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
     }
-    if (!date.isEmpty()) {
+    if (!date.isEmpty() && !compact) {
         painter->drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date);
+    } else if (!date.isEmpty()) {
+        // The day above the time, each in its half of the row.
+        const qsizetype blank = date.indexOf(u' ');
+        const QRect top(dateRect.left(), dateRect.top(), dateRect.width(), dateRect.height() / 2);
+        const QRect bottom(dateRect.left(), top.bottom() + 1, dateRect.width(), dateRect.height() - top.height());
+        painter->setFont(compactFont);
+        painter->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date.left(blank));
+        painter->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          blank < 0 ? QString() : date.mid(blank + 1));
     }
     painter->restore();
 }

@@ -5,8 +5,10 @@
 #include "ui/browse/IndentDelegate.h"
 #include "ui/browse/TFileListBox.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTimer>
 
 TDirectoryListBox::TDirectoryListBox(BrowsingSession& session, QWidget* parent)
     : QTreeView(parent), session_(session), model_(new FolderTreeModel(session, this))
@@ -139,6 +141,28 @@ void TDirectoryListBox::currentChanged(const QModelIndex& current, const QModelI
     } else {
         QAbstractItemView::currentChanged(current, previous);
     }
+}
+
+void TDirectoryListBox::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    // A screen reader says the tree and not the folder the keys act on: once
+    // the focus has settled here, the current row is told as the tree tells
+    // it when it changes, numbered as the tree's interface numbers its
+    // children (by rows on screen, after a header row, hidden or not).
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (!hasFocus() || !current.isValid()) {
+            return;
+        }
+        int row = 0;
+        for (QModelIndex above = indexAbove(current); above.isValid(); above = indexAbove(above)) {
+            ++row;
+        }
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild((row + 1) * model_->columnCount(current.parent()) + current.column());
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
 void TDirectoryListBox::drawBranches(QPainter* /*painter*/, const QRect& /*rect*/, const QModelIndex& /*index*/) const

@@ -29,6 +29,9 @@ public:
 
     void showPopup() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // Lists the user's volumes and the one that holds current.
     void ReadVolumes(const std::string& current);

@@ -4,6 +4,7 @@
 #include "ui/browse/FileListModel.h"
 #include "ui/browse/FileRowDelegate.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QTimer>
@@ -110,7 +111,13 @@ void TFileListBox::SelectionMoved()
     countPending_ = true;
     QTimer::singleShot(0, this, [this] {
         countPending_ = false;
-        emit SelectionCountChanged(IsListComplete() ? SelectedCount() : 0);
+        // Only a new count: a list read again with the same files selected
+        // leaves the status line to what it says (how a run ended, say).
+        const int count = IsListComplete() ? SelectedCount() : 0;
+        if (count != shownCount_) {
+            shownCount_ = count;
+            emit SelectionCountChanged(count);
+        }
     });
 }
 
@@ -122,6 +129,21 @@ void TFileListBox::paintEvent(QPaintEvent* event)
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, kReadingNote);
     }
+}
+
+void TFileListBox::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // A screen reader says the list and not the row the keys act on; the row
+    // is told once the focus has settled here.
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (hasFocus() && current.isValid()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(current.row());  // child i is row i
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 }
 
 int TFileListBox::Count() const

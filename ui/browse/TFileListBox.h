@@ -42,11 +42,13 @@ public:
 signals:
     // The entries of a read are in.
     void ListCompleted();
-    // The selection changed; several changes in one go come as one.
+    // The number of selected files changed; several changes in one go come
+    // as one.
     void SelectionCountChanged(int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     struct RowRange {
@@ -61,4 +63,5 @@ private:
     BrowsingSession& session_;
     FileListModel* model_;
     bool countPending_ = false;
+    int shownCount_ = 0;
 };
