@@ -209,6 +209,11 @@ private slots:
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->role(), QAccessible::StatusBar);
         QCOMPARE(accessible->text(QAccessible::Name), summary);
+        // And said once the reading ends, wherever the focus is.
+        auto* notice = label->findChild<QWidget*>(QStringLiteral("StatusNotice"));
+        QVERIFY(notice != nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), summary);
         if (!okEnabled) {
             QSignalSpy accepted(form, &TPreviewForm::Accepted);
             QTest::keyClick(Table(), Qt::Key_Return);

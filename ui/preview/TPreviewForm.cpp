@@ -163,6 +163,8 @@ void TPreviewForm::SetComplete()
     complete_ = true;
     ProgressLabel->hide();
     ShowSummary();
+    // Once, as the reading ends: what OK would do.
+    SummaryLabel->Announce(SummaryLabel->text());
     OkBitBtn->setEnabled(Model->ChangeCount() > 0);
     OkBitBtn->setDefault(true);
 }

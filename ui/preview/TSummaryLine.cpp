@@ -1,8 +1,9 @@
 #include "ui/preview/TSummaryLine.h"
 
+#include "ui/widgets/TStatusNotice.h"
 #include "ui/widgets/UiFonts.h"
 
-TSummaryLine::TSummaryLine(QWidget* parent) : QLabel(parent)
+TSummaryLine::TSummaryLine(QWidget* parent) : QLabel(parent), notice_(new TStatusNotice(this))
 {
     setObjectName(QStringLiteral("SummaryLabel"));
     setTextFormat(Qt::PlainText);
@@ -18,4 +19,10 @@ void TSummaryLine::SetText(const QString& text)
     setText(text);
     // A reader reads a status bar by its name: the whole line.
     setAccessibleName(text);
+}
+
+void TSummaryLine::Announce(const QString& text)
+{
+    SetText(text);
+    notice_->Say(text);
 }

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class TStatusNotice;
+
 // The preview's line of counts above its buttons. Plain text on one line;
 // assistive technology reads it as a status bar, named by its whole text.
 class TSummaryLine : public QLabel {
@@ -10,4 +12,9 @@ public:
     explicit TSummaryLine(QWidget* parent);
 
     void SetText(const QString& text);
+    // The line as it ends, also spoken by a screen reader wherever the focus is.
+    void Announce(const QString& text);
+
+private:
+    TStatusNotice* notice_;
 };
