@@ -192,10 +192,15 @@ void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::st
 // read from a path handle, which opens nothing: a FIFO put in a file's place
 // is never opened, so a reader blocked on it is not released. The path
 // handles of a batch are taken one after another, so that their numbers are
-// neighbours; each stays with its file and is closed with it.
+// neighbours; each stays with its file and is closed with it. The handle on
+// this process's descriptors is taken first and let go at the end: the
+// number it frees lies below the batch, where the next batch's one goes, so
+// that the files of batch after batch stay neighbours and close together.
 void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names,
                               std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened)
 {
+    const int ownDescriptors = OpenOwnDescriptors();
+    const int ownDescriptorsError = ownDescriptors < 0 ? errno : 0;  // why they cannot be had
     char entries[kOpenBatch][NAME_MAX + 1];
     int pathFds[kOpenBatch];
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -212,8 +217,6 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
         }
     }
     const int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | kOpenFlags;
-    int ownDescriptors = -1;
-    int ownDescriptorsError = 0;  // why they cannot be had, once tried
     // Handles to let go at the end of the batch: those of names that did not
     // open, and the one on this process's descriptors.
     int unused[kOpenBatch + 1];
@@ -239,8 +242,8 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
 // The file of pathFd opened for access, its identity and times in opened;
 // -1 with opened.error set when it is no regular file, cannot be opened or
 // is in use.
-int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int& ownDescriptors,
-                               int& ownDescriptorsError, OpenedFile& opened)
+int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int ownDescriptors,
+                               int ownDescriptorsError, OpenedFile& opened)
 {
     struct stat checked {};
     if (::fstat(pathFd, &checked) != 0) {
@@ -251,12 +254,6 @@ int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int
         // A link here is one the caller did not ask to follow.
         opened.error = S_ISLNK(checked.st_mode) ? ELOOP : S_ISDIR(checked.st_mode) ? EISDIR : EINVAL;
         return -1;
-    }
-    if (ownDescriptors < 0 && ownDescriptorsError == 0) {
-        ownDescriptors = OpenOwnDescriptors();
-        if (ownDescriptors < 0) {
-            ownDescriptorsError = errno;
-        }
     }
     // Opened by name only where there is no /proc at all; any other failure
     // is the file's.

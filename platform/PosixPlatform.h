@@ -47,8 +47,8 @@ public:
 private:
     void OpenBatch(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
                    FileAccess access, std::span<OpenedFile> opened);
-    int OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int& ownDescriptors,
-                    int& ownDescriptorsError, OpenedFile& opened);
+    int OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int ownDescriptors,
+                    int ownDescriptorsError, OpenedFile& opened);
 
     const LockFunction lock_;
 };
