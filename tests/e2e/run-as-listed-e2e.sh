@@ -55,6 +55,7 @@ fi
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
+source "$SUPPORT/slow-share-session.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 app=
@@ -77,21 +78,7 @@ start_in() {
     # Drive list -> folder tree -> mask -> file list.
     xdotool key --delay 80 Tab Tab Tab
 }
-# Ctrl+A and Enter in the file list (again until the list has its files);
-# prints the date dialog's id.
-open_dialog() {
-    local dialog=
-    for _ in $(seq 20); do
-        xdotool windowfocus --sync "$main"
-        xdotool key ctrl+a Return
-        dialog=$(timeout 1 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) && [[ -n "$dialog" ]] && break
-        dialog=
-    done
-    [[ -n "$dialog" ]] || abort "the date dialog never opened"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
-    echo "$dialog"
-}
+open_dialog() { open_date_dialog_on_all "$main" || abort "the date dialog never opened"; }
 status_says() {
     local texts=
     for _ in $(seq 10); do

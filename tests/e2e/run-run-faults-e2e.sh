@@ -177,16 +177,7 @@ rows_show() {
 # From the file list: Ctrl+A and Enter (again until the list has its files
 # and the date dialog opens), then Enter: the date it offers, unedited.
 change_all_now() {
-    local dialog=
-    for _ in $(seq 20); do
-        xdotool windowfocus --sync "$MAIN_WINDOW"
-        xdotool key ctrl+a Return
-        dialog=$(timeout 1 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) && [[ -n "$dialog" ]] && break
-        dialog=
-    done
-    [[ -n "$dialog" ]] || abort "the date dialog never opened"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
+    open_date_dialog_on_all "$MAIN_WINDOW" >/dev/null || abort "the date dialog never opened"
     xdotool key Return
 }
 

@@ -15,7 +15,9 @@ def file_list(node):
     for child in node:
         if child is None:
             continue
-        if child.getRole() == pyatspi.ROLE_LIST and child.name == "ファイル":
+        # A one-column table to assistive technology (a list of thousands
+        # of items would be walked whole by a screen reader).
+        if child.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_LIST) and child.name == "ファイル":
             return child
         found = file_list(child)
         if found is not None:

@@ -122,6 +122,26 @@ open_date_dialog() {
     sleep 0.3
 }
 
+# open_date_dialog_on_all MAIN: Ctrl+A and Enter in the main window's file
+# list (again until the list has its files and the date dialog opens); prints
+# the dialog's id, with the keyboard on it.
+open_date_dialog_on_all() {
+    local main=$1 dialog=
+    for _ in $(seq 20); do
+        xdotool windowfocus --sync "$main"
+        xdotool key ctrl+a Return
+        dialog=$(timeout 1 xdotool search --sync --onlyvisible --name '^日付の設定$' | head -n1) && [[ -n "$dialog" ]] && break
+        dialog=
+    done
+    [[ -n "$dialog" ]] || {
+        echo "the date dialog never opened" >&2
+        return 1
+    }
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    echo "$dialog"
+}
+
 # type_date YEAR MONTH DAY HOUR MINUTE SECOND: fills the dialog's fields,
 # starting in the year field with its text selected; does not confirm.
 type_date() {
