@@ -221,7 +221,11 @@ void OpenPipeline::CloseLocked(std::unique_lock<std::mutex>& lock)
     lock.lock();
     closing_ -= files;
     Smooth(costs_.close, cost);
-    WakeRunLocked();
+    // A close readies no file: only a run waiting for every call to end
+    // cares about it.
+    if (state_ == RunState::Draining && DrainedLocked()) {
+        readyCondition_.notify_one();
+    }
 }
 
 void OpenPipeline::HelperLoop()
