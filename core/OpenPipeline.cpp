@@ -50,12 +50,6 @@ OpenPipeline::~OpenPipeline()
     Finish();
 }
 
-LinkRule OpenPipeline::LinksOf(std::size_t index) const
-{
-    return std::binary_search(links_.begin(), links_.end(), static_cast<std::uint32_t>(index)) ? LinkRule::Follow
-                                                                                               : LinkRule::NoFollow;
-}
-
 std::size_t OpenPipeline::BusyLocked() const
 {
     return nextOpen_ - wanted_ + toClose_.size() + closing_;
@@ -171,7 +165,7 @@ bool OpenPipeline::ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock)
         const std::size_t size = std::min(kOpenChunk, count - done);
         for (std::size_t i = 0; i < size; ++i) {
             names[i] = names_[first + done + i];
-            links[i] = LinksOf(first + done + i);
+            links[i] = LinkRuleAt(links_, first + done + i);
         }
         directory_.Open({names, size}, {links, size}, access_, {files, size});
         for (std::size_t i = 0; i < size; ++i) {
@@ -332,7 +326,7 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
         }
     }
     lock.unlock();
-    OpenedFile file = directory_.Open(names_[index], access_, LinksOf(index));
+    OpenedFile file = directory_.Open(names_[index], access_, LinkRuleAt(links_, index));
     lock.lock();
     state_ = RunState::Setting;
     WakeHelpersLocked();

@@ -84,7 +84,6 @@ private:
     void WakeHelpersLocked();
     void WakeRunLocked();
     void FlushClosesLocked();
-    LinkRule LinksOf(std::size_t index) const;
     Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
 
     Platform& platform_;

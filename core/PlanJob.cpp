@@ -71,7 +71,7 @@ enum class Decision { Set, Keep, ChangedSince, NoTarget };
 
 bool IsLink(const Plan& plan, std::size_t index)
 {
-    return std::binary_search(plan.links.begin(), plan.links.end(), static_cast<std::uint32_t>(index));
+    return LinkRuleAt(plan.links, index) == LinkRule::Follow;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/PackedFileDate.h"
 #include "core/RecordedTime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,14 @@ enum class FileAccess { Read, ReadWrite };
 // name listed as a regular file is opened without following one, so that a
 // link put in its place later is refused (ELOOP) instead of followed.
 enum class LinkRule { NoFollow, Follow };
+
+// The rule for the name at index, given the ascending indices of the names a
+// listing saw as links.
+inline LinkRule LinkRuleAt(std::span<const std::uint32_t> links, std::size_t index)
+{
+    return std::binary_search(links.begin(), links.end(), static_cast<std::uint32_t>(index)) ? LinkRule::Follow
+                                                                                             : LinkRule::NoFollow;
+}
 
 // A file as an open found it; error is the system's error number when it
 // did not open. A file in use (EWOULDBLOCK) still tells which file it is.

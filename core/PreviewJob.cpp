@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -19,11 +20,6 @@ constexpr std::size_t kReadersAddedAtOnce = 4;
 // How often the job looks at its readers, tells how far it is and asks
 // whether to stop.
 constexpr auto kTick = std::chrono::milliseconds(10);
-
-bool IsListedLink(const Selection& selection, std::size_t index)
-{
-    return std::binary_search(selection.links.begin(), selection.links.end(), static_cast<std::uint32_t>(index));
-}
 
 }  // namespace
 
@@ -38,7 +34,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     PreviewRow row;
     const std::string_view name = selection_.names[index];
     row.name.assign(name);
-    const LinkRule links = IsListedLink(selection_, index) ? LinkRule::Follow : LinkRule::NoFollow;
+    const LinkRule links = LinkRuleAt(selection_.links, index);
     ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
     const OpenedFile& opened = file.File();
     if (!opened.IsOpen()) {
@@ -171,16 +167,9 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer)
 std::vector<PreviewRow> PreviewJob::TakeReadyRows()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<PreviewRow> rows(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(taken_)),
-                                 std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(readyCount_)));
-    // The plan needs what was moved out: the names, times and targets stay.
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PreviewRow& kept = rows_[taken_ + i];
-        kept.name = rows[i].name;
-        kept.current = rows[i].current;
-        kept.currentKnown = rows[i].currentKnown;
-        kept.target = rows[i].target;
-    }
+    // Copied, not moved: the plan is made from the rows once all are read.
+    std::vector<PreviewRow> rows(rows_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                 rows_.begin() + static_cast<std::ptrdiff_t>(readyCount_));
     taken_ = readyCount_;
     return rows;
 }
@@ -203,7 +192,7 @@ Plan PreviewJob::ToPlan() const
         if (!row.currentKnown || !row.target || *row.target == row.current) {
             continue;
         }
-        if (IsListedLink(selection_, i)) {
+        if (LinkRuleAt(selection_.links, i) == LinkRule::Follow) {
             plan.links.push_back(static_cast<std::uint32_t>(plan.names.Size()));
         }
         plan.names.Add(selection_.names[i]);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+class DirectorySession;
 class Platform;
 
 // Reads what each selected file would get: its time now and, by the way
@@ -43,7 +44,7 @@ public:
     Plan ToPlan() const;
 
 private:
-    void Work(Platform& platform, const class DirectorySession& directory);
+    void Work(Platform& platform, const DirectorySession& directory);
     PreviewRow Read(Platform& platform, const DirectorySession& directory, std::size_t index) const;
 
     const Selection selection_;

@@ -79,16 +79,6 @@ start_in() {
     xdotool key --delay 80 Tab Tab Tab
 }
 open_dialog() { open_date_dialog_on_all "$main" || abort "the date dialog never opened"; }
-status_says() {
-    local texts=
-    for _ in $(seq 10); do
-        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5 frame) || true
-        grep -qxF "$1" <<<"$texts" && return 0
-        sleep 0.3
-    done
-    echo "  the main window reads: $(tr '\n' '|' <<<"$texts")"
-    return 1
-}
 quit() {
     xdotool windowfocus --sync "$main"
     xdotool key ctrl+q

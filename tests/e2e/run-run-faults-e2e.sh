@@ -142,17 +142,6 @@ wait_gone() {
     return 1
 }
 
-# status_says TEXT: the main window's status line reads TEXT (within a few seconds).
-status_says() {
-    local texts=
-    for _ in $(seq 10); do
-        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5 frame) || true
-        grep -qxF "$1" <<<"$texts" && return 0
-        sleep 0.3
-    done
-    echo "  the main window reads: $(tr '\n' '|' <<<"$texts")"
-    return 1
-}
 
 # rows_show NAME...: within a few seconds, each named row of the file list
 # shows the time its file has on the storage (to the second).

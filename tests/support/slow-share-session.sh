@@ -5,6 +5,8 @@
 # share mounted.
 # shellcheck shell=bash
 
+fdc_session_support=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+
 # COUNT files f0001.txt... in DIR, each holding its own name, with the given
 # modification and access times.
 make_files() {
@@ -140,6 +142,19 @@ open_date_dialog_on_all() {
     xdotool windowfocus --sync "$dialog"
     sleep 0.3
     echo "$dialog"
+}
+
+# status_says TEXT: the main window's status line reads TEXT (within a few
+# seconds); otherwise tells what it reads, and fails.
+status_says() {
+    local texts=
+    for _ in $(seq 10); do
+        texts=$(/usr/bin/python3 "$fdc_session_support/window-texts.py" 日付の変更 5 frame) || true
+        grep -qxF "$1" <<<"$texts" && return 0
+        sleep 0.3
+    done
+    echo "  the main window reads: $(tr '\n' '|' <<<"$texts")"
+    return 1
 }
 
 # type_date YEAR MONTH DAY HOUR MINUTE SECOND: fills the dialog's fields,
