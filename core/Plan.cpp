@@ -39,6 +39,7 @@ Plan Plan::Restore(const ChangeRecord& record)
     plan.purpose = Purpose::Restore;
     plan.times = record.before;
     plan.expected = record.after;
+    plan.stamps = record.stamps;
     return plan;
 }
 

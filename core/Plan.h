@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/FileTime.h"
 #include "core/NameList.h"
 #include "core/RunResult.h"
@@ -41,6 +42,9 @@ struct Plan {
     std::int64_t shiftNs = 0;  // Shifted
     std::vector<FileTime> times;
     std::vector<FileTime> expected;
+    // Recorded: each file as it was seen, to tell it from another file put
+    // under its name since; empty where the plan saw none.
+    std::vector<FileStamp> stamps;
 
     std::size_t Size() const { return names.Size(); }
 

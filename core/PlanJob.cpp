@@ -5,6 +5,7 @@
 #include "core/OpenPipeline.h"
 #include "core/Platform.h"
 #include "core/ScopedFile.h"
+#include "core/TimeStep.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,6 +75,12 @@ bool IsLink(const Plan& plan, std::size_t index)
     return LinkRuleAt(plan.links, index) == LinkRule::Follow;
 }
 
+// The file at index as the plan saw it; a stamp of no file where it saw none.
+FileStamp StampAt(const Plan& plan, std::size_t index)
+{
+    return index < plan.stamps.size() ? plan.stamps[index] : FileStamp{};
+}
+
 }  // namespace
 
 // One pass over the plan; every entry into the job's result goes through
@@ -103,6 +110,17 @@ public:
         }
         const std::size_t total = plan_.Size();
         const DirectorySession directory(platform_, plan_.directory);
+        // A time the volume cannot hold is refused before any file changes.
+        if (const std::optional<TimeLimits> limits = directory.Limits(); limits && !Holds(*limits)) {
+            Record([](RunResult& result) {
+                result.failure = SetFailure();
+                result.failure->beyondVolume = true;
+                return false;
+            });
+            Finish(0, false);
+            observer_.ResultReady();
+            return;
+        }
         OpenPipeline files(platform_, directory, plan_.names, plan_.links, FileAccess::ReadWrite);
         std::size_t i = 0;
         bool stopped = false;
@@ -140,7 +158,7 @@ private:
                 });
             }
             if (restore) {
-                return Record([&](RunResult& result) { return Skip(result, i, name, link); });
+                return Record([&](RunResult& result) { return Skip(result, i, name, link, plan_.expected[i]); });
             }
             return Record([&](RunResult& result) {
                 result.failure = WriteOpenFailure(PathOf(plan_.directory, name));
@@ -178,30 +196,84 @@ private:
             files.Close(file.handle);
             return false;
         }
+        steps_.Saw(file.identity.device, file.times.modified);
         const SetOutcome set = platform_.SetModifiedTime(file.handle, target, file.times);
-        files.Close(file.handle);
-        if (set.error != 0) {
+        // Kept as finely as the volume keeps times: its own rounding is no
+        // failure. Anything else (ignored, clamped, moved) is.
+        if (set.error == 0 && set.readBackKnown && steps_.Kept(file.identity.device, target, set.readBack.modified)) {
+            files.Close(file.handle);
             return Record([&](RunResult& result) {
-                if (restore) {
-                    return Skip(result, i, name, link);
+                ++result.done;
+                result.newTimes.Add(name, set.readBack.modified);
+                setFiles_.Add(file.identity);
+                // A change remembers what it can take back: a file that had
+                // this time already has nothing to give back.
+                if (!restore && file.times.modified != set.readBack.modified) {
+                    result.undo.Add(name, file.times.modified, set.readBack.modified, UndoStamp(file), link);
                 }
-                result.failure = SetFailure();
-                result.unsettled.Add(name);
-                return false;
+                return true;
             });
         }
+        const std::optional<FileTime> left = PutBack(file, set);
+        files.Close(file.handle);
         return Record([&](RunResult& result) {
-            ++result.done;
-            result.newTimes.Add(name, set.readBack.modified);
-            setFiles_.Add(file.identity);
-            // A change remembers what it can take back: a file that had this
-            // time already has nothing to give back.
-            if (!restore && file.times.modified != set.readBack.modified) {
-                result.undo.Add(name, file.times.modified, set.readBack.modified, link);
+            if (restore) {
+                return Skip(result, i, name, link, left.value_or(file.times.modified));
             }
-            return true;
+            result.failure = SetFailure();
+            result.unsettled.Add(name);
+            // Left at a time of the volume's own: Ctrl+Z still knows it.
+            if (left) {
+                result.failure->fileLeftChanged = true;
+                result.undo.Add(name, file.times.modified, *left, UndoStamp(file), link);
+            }
+            return false;
         });
     }
+
+    // A set that did not keep the time asked for may still have moved the
+    // file (a volume that clamps, or rounds the wrong way): its time is put
+    // back at once. The time it is left at where that fails too; nothing
+    // when it holds its time as the open saw it.
+    std::optional<FileTime> PutBack(const OpenedFile& file, const SetOutcome& set)
+    {
+        if (!set.readBackKnown || set.readBack.modified == file.times.modified) {
+            return std::nullopt;
+        }
+        const SetOutcome back = platform_.SetModifiedTime(file.handle, file.times.modified, file.times);
+        if (!back.readBackKnown) {
+            return set.readBack.modified;
+        }
+        if (back.readBack.modified == file.times.modified) {
+            return std::nullopt;
+        }
+        return back.readBack.modified;
+    }
+
+    // Whether the volume can hold every time the plan asks for. A restore
+    // asks for times the volume held before.
+    bool Holds(const TimeLimits& limits) const
+    {
+        if (plan_.purpose == Plan::Purpose::Restore) {
+            return true;
+        }
+        switch (plan_.target) {
+        case Plan::Target::Fixed:
+            return !plan_.fixed || limits.Hold(*plan_.fixed);
+        case Plan::Target::Recorded:
+            return std::all_of(plan_.times.begin(), plan_.times.end(),
+                               [&](const FileTime& time) { return limits.Hold(time); });
+        case Plan::Target::Shifted:
+            return true;  // each file's own: found file by file
+        }
+        return true;
+    }
+
+    // A file as the undo record tells it from another: by its size. Its
+    // status change moves with the set, and a share may number its files
+    // anew once it has forgotten them (sshfs does), while Ctrl+Z may come
+    // much later.
+    static FileStamp UndoStamp(const OpenedFile& file) { return {{}, file.size, {}}; }
 
     Decision Decide(std::size_t i, const OpenedFile& file, FileTime& target)
     {
@@ -229,7 +301,7 @@ private:
             return Decision::Set;
         }
         case Plan::Target::Recorded:
-            if (now != plan_.expected[i]) {
+            if (now != plan_.expected[i] || !StampAt(plan_, i).SameFileAs(file.Stamp())) {
                 return Decision::ChangedSince;
             }
             target = plan_.times[i];
@@ -238,10 +310,11 @@ private:
         return Decision::NoTarget;
     }
 
-    bool Skip(RunResult& result, std::size_t i, std::string_view name, bool link)
+    // A restore passes the file over, to try again with the time it holds.
+    bool Skip(RunResult& result, std::size_t i, std::string_view name, bool link, const FileTime& holds)
     {
         result.skipped.push_back(PathOf(plan_.directory, name));
-        result.undo.Add(name, plan_.times[i], plan_.expected[i], link);
+        result.undo.Add(name, plan_.times[i], holds, StampAt(plan_, i), link);
         result.unsettled.Add(name);
         return true;
     }
@@ -270,7 +343,7 @@ private:
         // What a restore did not reach can be tried again.
         if (plan_.purpose == Plan::Purpose::Restore) {
             for (std::size_t i = end; i < plan_.Size(); ++i) {
-                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], IsLink(plan_, i));
+                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], StampAt(plan_, i), IsLink(plan_, i));
             }
         }
         job_.ready_ = true;
@@ -281,6 +354,7 @@ private:
     Platform& platform_;
     RunObserver& observer_;
     SetFiles setFiles_;
+    LearnedSteps steps_;
 };
 
 PlanJob::PlanJob(std::shared_ptr<const Plan> plan) : plan_(std::move(plan))
@@ -302,7 +376,8 @@ RunResult PlanJob::TakeResult()
     if (!ready_ && plan_->purpose == Plan::Purpose::Restore) {
         // The file in hand and those after it are not given back yet.
         for (std::size_t i = reached_; i < plan_->Size(); ++i) {
-            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], IsLink(*plan_, i));
+            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], StampAt(*plan_, i),
+                             IsLink(*plan_, i));
         }
     }
     return std::move(result_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/FileTime.h"
 #include "core/MediaDate.h"
 #include "core/PackedFileDate.h"
@@ -19,15 +20,6 @@ using FileHandle = std::int64_t;
 using DirectoryHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
 inline constexpr DirectoryHandle kInvalidDirectoryHandle = -1;
-
-// Which file a name reached: two names of one file (a link and its target,
-// two hard links) give the same identity.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // The two times of a file the program looks at: the one it sets, and the one
 // it must leave as it was.
@@ -60,15 +52,29 @@ struct OpenedFile {
     int error = 0;
     FileIdentity identity;
     FileTimes times;
+    std::int64_t size = 0;
+    FileTime changed;  // the last status change
 
     bool IsOpen() const { return handle != kInvalidFileHandle; }
+    FileStamp Stamp() const { return {identity, size, changed}; }
 };
 
-// What a set left behind: error 0 when the file reads back the wanted
-// last-write time, otherwise the system's error number.
+// What a set left behind. error is the system's error number where the set
+// or its read-back failed; readBack is what the file holds afterwards, known
+// whenever it could be read, also after a failure. Whether that is the time
+// asked for, as finely as the volume keeps times, is the caller's to judge.
 struct SetOutcome {
     int error = 0;
     FileTimes readBack;
+    bool readBackKnown = false;
+};
+
+// The last-write times a volume can hold, where it can be told.
+struct TimeLimits {
+    FileTime earliest;
+    FileTime latest;
+
+    bool Hold(const FileTime& time) const { return !(time < earliest) && !(latest < time); }
 };
 
 // The file system services a run uses. An implementation keeps no state
@@ -88,8 +94,9 @@ public:
     // device put in a file's place is never touched.
     virtual OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access,
                                 LinkRule links) = 0;
-    // Sets only the last-write time, exactly; the access time stays as the
-    // open saw it (put back where the file system moved it). Read back.
+    // Sets only the last-write time; the access time stays as the open saw
+    // it (given explicitly where the file system moved it or ignored a set
+    // without it). Read back.
     virtual SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) = 0;
     virtual void CloseFile(FileHandle file) = 0;
 
@@ -108,6 +115,15 @@ public:
         for (const FileHandle file : files) {
             CloseFile(file);
         }
+    }
+
+    // The last-write times the directory's volume can hold, where it can
+    // be told before a set (its format, or a limit a set ran into before);
+    // nothing where that is unknown.
+    virtual std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory)
+    {
+        (void)directory;
+        return std::nullopt;
     }
 
     // What an open file records of when it was taken (a photo's or a

@@ -45,6 +45,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     }
     row.current = opened.times.modified;
     row.currentKnown = true;
+    row.stamp = opened.Stamp();
     const LocalToInstant local = [&platform](const CivilTime& civil) { return platform.LocalCivilToInstant(civil); };
     // The date in the name, at the file's own time of day where it has a date alone.
     const auto fromName = [&]() -> std::optional<FileTime> {
@@ -198,6 +199,7 @@ Plan PreviewJob::ToPlan() const
         plan.names.Add(selection_.names[i]);
         plan.times.push_back(*row.target);
         plan.expected.push_back(row.current);
+        plan.stamps.push_back(row.stamp);
     }
     return plan;
 }

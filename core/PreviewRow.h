@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/FileTime.h"
 
 #include <optional>
@@ -25,6 +26,7 @@ struct PreviewRow {
     std::string name;  // raw bytes
     FileTime current;  // the last-write time when it was read (none where it could not be read)
     bool currentKnown = false;
+    FileStamp stamp;                 // the file read, to tell it from another put in its place before the change
     std::optional<FileTime> target;  // nothing: left as it is
     PreviewSource source = PreviewSource::None;
     // Why there is no new time, shown in the preview (empty where there is

@@ -1,11 +1,13 @@
 #include "core/RunResult.h"
 
-void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now, bool link)
+void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now, const FileStamp& stamp,
+                       bool link)
 {
     // The lists stay in step: a name the list cannot take has no times either.
     if (names.Add(name)) {
         before.push_back(was);
         after.push_back(now);
+        stamps.push_back(stamp);
         if (link) {
             links.push_back(static_cast<std::uint32_t>(names.Size() - 1));
         }
@@ -17,6 +19,7 @@ void ChangeRecord::Reserve(const NameList& upTo)
     names.Reserve(upTo.Size(), upTo.Bytes().size());
     before.reserve(upTo.Size());
     after.reserve(upTo.Size());
+    stamps.reserve(upTo.Size());
 }
 
 void NamedTimes::Reserve(const NameList& upTo)

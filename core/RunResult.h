@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/FileTime.h"
 #include "core/NameList.h"
 
@@ -14,16 +15,19 @@
 // each with its last-write time before the run and the one the run left.
 // links holds, ascending, the indices of names the listing saw as links to
 // a file: those are followed again when the change is taken back.
+// stamps tells each file from another put under its name since (its
+// status change time is left out: the run's own set moved it).
 struct ChangeRecord {
     std::string directory;
     NameList names;
     std::vector<FileTime> before;
     std::vector<FileTime> after;
+    std::vector<FileStamp> stamps;
     std::vector<std::uint32_t> links;
 
     std::size_t Size() const { return names.Size(); }
     bool Empty() const { return names.Empty(); }
-    void Add(std::string_view name, const FileTime& was, const FileTime& now, bool link);
+    void Add(std::string_view name, const FileTime& was, const FileTime& now, const FileStamp& stamp, bool link);
     // Room for as many names and bytes as a run may add, taken once.
     void Reserve(const NameList& upTo);
 };
@@ -43,6 +47,12 @@ struct NamedTimes {
 struct RunFailure {
     std::string message;
     bool warningSound = false;
+    // The time asked for lies outside what the volume can hold: found
+    // before any file changed.
+    bool beyondVolume = false;
+    // The file the run stopped at holds neither its old time nor the one
+    // asked for, and could not be put back: it is in the undo record.
+    bool fileLeftChanged = false;
 };
 
 struct RunResult {

@@ -2,6 +2,7 @@
 
 #include "core/Platform.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ public:
               std::span<OpenedFile> opened) const
     {
         platform_.OpenFiles(handle_, names, links, access, opened);
+    }
+    std::optional<TimeLimits> Limits() const
+    {
+        return handle_ != kInvalidDirectoryHandle ? platform_.TimeLimitsOf(handle_) : std::nullopt;
     }
 
 private:

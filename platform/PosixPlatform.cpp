@@ -3,6 +3,8 @@
 #include "platform/LocalTime.h"
 #include "platform/MediaDateReader.h"
 
+#include "core/TimeStep.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -141,6 +144,38 @@ int SetTimes(int fd, const timespec (&times)[2], struct stat& readBack)
     return ::fstat(fd, &readBack) == 0 ? 0 : errno;
 }
 
+TimeLimits ThirtyTwoBitLimits()
+{
+    return {{INT32_MIN, 0}, {INT32_MAX, 0}};
+}
+
+// The limits a volume's format tells: ext4 whose inodes are too small for a
+// birth time (128 bytes) has no room for more than 32-bit seconds either;
+// FAT and exFAT count years from 1980 to 2107 in local time (a day's margin
+// each way for the zone).
+std::optional<TimeLimits> FormatLimits(int directory)
+{
+    constexpr long kExt4 = 0xEF53;
+    constexpr long kFat = 0x4d44;
+    constexpr long kExfat = 0x2011BAB0;
+    struct statfs volume {};
+    if (::fstatfs(directory, &volume) != 0) {
+        return std::nullopt;
+    }
+    const long type = static_cast<long>(volume.f_type);
+    if (type == kFat || type == kExfat) {
+        return TimeLimits{{315'619'200, 0}, {4'354'560'000, 0}};  // 1980-01-02, 2107-12-30 UTC
+    }
+    if (type == kExt4) {
+        struct statx extended {};
+        if (::statx(directory, "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 &&
+            (extended.stx_mask & STATX_BTIME) == 0) {
+            return ThirtyTwoBitLimits();
+        }
+    }
+    return std::nullopt;
+}
+
 DateTime FromLocalTm(const std::tm& local)
 {
     DateTime value;
@@ -268,6 +303,8 @@ int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int
     }
     opened.identity = {static_cast<std::uint64_t>(checked.st_dev), static_cast<std::uint64_t>(checked.st_ino)};
     opened.times = TimesOf(checked);
+    opened.size = static_cast<std::int64_t>(checked.st_size);
+    opened.changed = ToFileTime(checked.st_ctim);
     // Only a lock another program holds means in use. A file system that
     // cannot lock this file at all (EBADF, ENOLCK, EOPNOTSUPP on NFS and
     // CIFS) leaves it as free as any unlocked file.
@@ -292,27 +329,60 @@ SetOutcome PosixPlatform::SetModifiedTime(FileHandle handle, const FileTime& mod
     struct stat status {};
     const timespec modifiedOnly[2] = {{0, UTIME_OMIT}, wanted};
     outcome.error = SetTimes(file, modifiedOnly, status);
-    if (outcome.error != 0) {
-        return outcome;
-    }
-    // Some file systems cannot set one time alone (SFTP sets both, and sshfs
-    // fills the one left out with "now"): put the access time back together
-    // with the new last-write time, as precisely as the open read it.
-    if (ToFileTime(status.st_atim) != seen.accessed && IsValid(seen.accessed)) {
+    // Some file systems cannot set one time alone: the FUSE FAT and exFAT
+    // drivers answer success and change nothing, SFTP sets both and sshfs
+    // fills the one left out with "now". Both then, the access time as
+    // precisely as the open read it. A time that did not move was ignored
+    // even where the old one lies within a step of the new.
+    const FileTime kept = ToFileTime(status.st_mtim);
+    const bool ignored = kept == seen.modified && modified != seen.modified;
+    if (outcome.error == 0 && IsValid(seen.accessed) &&
+        (ignored || !StepKeeping(modified, kept) || ToFileTime(status.st_atim) != seen.accessed)) {
         const timespec both[2] = {ToTimespec(seen.accessed), wanted};
         outcome.error = SetTimes(file, both, status);
-        if (outcome.error != 0) {
-            return outcome;
-        }
+    }
+    // What the file holds now, also after a failure: a set may have done
+    // part of its work.
+    if (outcome.error != 0 && ::fstat(file, &status) != 0) {
+        return outcome;
     }
     outcome.readBack = TimesOf(status);
-    // Compared to the nanosecond: a restore within the same second differs
-    // in nothing else. Some FUSE file systems answer success to a set of the
-    // last-write time alone and ignore it.
-    if (outcome.readBack.modified != modified) {
-        outcome.error = ENOTSUP;
-    }
+    outcome.readBackKnown = true;
+    LearnLimit(static_cast<std::uint64_t>(status.st_dev), modified, outcome.readBack.modified);
     return outcome;
+}
+
+// A volume that keeps 32-bit seconds (ext4 with small inodes, old XFS, some
+// servers behind a share) clamps a time it cannot hold to its last second:
+// remembered for the device, so that the next run refuses such a time
+// before it changes anything.
+void PosixPlatform::LearnLimit(std::uint64_t device, const FileTime& wanted, const FileTime& kept)
+{
+    constexpr std::int64_t kLatest32 = INT32_MAX;
+    constexpr std::int64_t kEarliest32 = INT32_MIN;
+    const bool clampedLate = wanted.seconds > kLatest32 && kept.seconds == kLatest32;
+    const bool clampedEarly = wanted.seconds < kEarliest32 && kept.seconds == kEarliest32;
+    if (!clampedLate && !clampedEarly) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(limitsMutex_);
+    learnedLimits_[device] = ThirtyTwoBitLimits();
+}
+
+std::optional<TimeLimits> PosixPlatform::TimeLimitsOf(DirectoryHandle directory)
+{
+    struct stat status {};
+    if (::fstat(directory, &status) != 0) {
+        return std::nullopt;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(limitsMutex_);
+        const auto found = learnedLimits_.find(static_cast<std::uint64_t>(status.st_dev));
+        if (found != learnedLimits_.end()) {
+            return found->second;
+        }
+    }
+    return FormatLimits(directory);
 }
 
 void PosixPlatform::CloseFile(FileHandle file)

@@ -3,8 +3,12 @@
 #include "core/Clock.h"
 #include "core/Platform.h"
 
-// Files, file dates and the clock over POSIX. Keeps no state: every call
-// works on the handles it is given, so threads may share one instance.
+#include <map>
+#include <mutex>
+
+// Files, file dates and the clock over POSIX. Every call works on the handles
+// it is given, so threads may share one instance; the only state kept is the
+// time limits sets have run into, under a lock.
 //
 // Opening takes an exclusive, non-blocking flock: a file another process holds
 // locked counts as in use. A file system that refuses locks for its own
@@ -14,8 +18,8 @@
 // the path handles are left to the caller and closed with the files, runs of
 // neighbouring numbers in one call: a file then costs about six calls, not eight.
 // File dates are converted with the C library's local time, so they follow TZ
-// and its summer time rules. Every set is read back: a file system that
-// answers success without doing it fails like any other.
+// and its summer time rules. Every set is read back, and what the file holds
+// afterwards is handed to the caller to judge.
 class PosixPlatform final : public Platform, public Clock {
 public:
     // How a lock is taken: flock, or a stand-in that fails as some file
@@ -40,6 +44,7 @@ public:
     MediaDate ReadMediaDate(FileHandle file) override;
     std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override;
     std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override;
+    std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override;
 
     // The descriptor a handle holds open for access, to read the file by.
     static int FileOf(FileHandle handle);
@@ -50,5 +55,10 @@ private:
     int OpenChecked(DirectoryHandle directory, const char* entry, int pathFd, int flags, int ownDescriptors,
                     int ownDescriptorsError, OpenedFile& opened);
 
+    void LearnLimit(std::uint64_t device, const FileTime& wanted, const FileTime& kept);
+
     const LockFunction lock_;
+    // Limits sets have run into, by device.
+    std::mutex limitsMutex_;
+    std::map<std::uint64_t, TimeLimits> learnedLimits_;
 };

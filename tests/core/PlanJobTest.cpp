@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -244,6 +245,119 @@ TEST_F(PlanJobTest, AFileMovedSinceThePlanIsLeftAloneAndNamed)
     EXPECT_EQ(result.changedSince, std::vector<std::string>{"/d/B"});
     EXPECT_EQ(result.unsettled, NameList{"B"});  // its row is read again
     EXPECT_EQ(result.done, 2u);
+}
+
+// Volumes keep times in steps of their own; a read-back in the volume's step
+// is the time asked for. One that is not (ignored, moved) fails, and a file
+// left moved is put back at once, or kept for Ctrl+Z where it cannot be.
+TEST_F(PlanJobTest, EachVolumeKeepsTimesAsFinelyAsItCan)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeFile&)> volume;
+        std::vector<FileTime> after;  // A, B, C
+        std::size_t done;
+        std::size_t undo;
+        bool leftChanged;
+    };
+    // Times each volume can hold, so that they tell nothing of its step.
+    const FileTime a{1'000, 0};
+    const FileTime b{5'000, 0};
+    const FileTime c{9'000, 0};
+    const std::vector<FileTime> wanted{{2'000, 123'456'789}, {3'001, 500}, {4'001, 999'999'999}};
+    const std::vector<Case> cases = {
+        {"1 ns", [](FakeFile&) {}, wanted, 3, 3, false},
+        {"100 ns",
+         [](FakeFile& f) { f.stepNs = 100; },
+         {{2'000, 123'456'700}, {3'001, 500}, {4'001, 999'999'900}},
+         3,
+         3,
+         false},
+        {"1 s", [](FakeFile& f) { f.stepNs = 1'000'000'000; }, {{2'000, 0}, {3'001, 0}, {4'001, 0}}, 3, 3, false},
+        {"2 s", [](FakeFile& f) { f.stepNs = 2'000'000'000; }, {{2'000, 0}, {3'000, 0}, {4'000, 0}}, 3, 3, false},
+        {"sets ignored", [](FakeFile& f) { f.ignoresSets = true; }, {a, b, c}, 0, 0, false},
+        {"clamped, put back",
+         [](FakeFile& f) {
+             f.latest = FileTime{1'500, 0};
+         },
+         {a, b, c},
+         0,
+         0,
+         false},
+        {"moved by an hour, also when put back",
+         [](FakeFile& f) { f.movedNs = 3'600'000'000'000; },
+         {{a.seconds + 3'600, a.nanoseconds}, b, c},
+         0,
+         1,
+         true},
+    };
+    NameList names{"A", "B", "C"};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const auto& [name, time] : {std::pair{"/d/A", a}, std::pair{"/d/B", b}, std::pair{"/d/C", c}}) {
+            platform.files[name] = {};
+            platform.files[name].time = time;
+            test.volume(platform.files[name]);
+        }
+        Plan recorded = Plan::SetAll("/d/", names, {}, std::nullopt, 0);
+        recorded.target = Plan::Target::Recorded;
+        recorded.times = wanted;
+        recorded.expected = {a, b, c};
+        const RunResult result = RunPlan(recorded, platform, endless);
+        EXPECT_EQ((std::vector<FileTime>{Time("A"), Time("B"), Time("C")}), test.after);
+        EXPECT_EQ(result.done, test.done);
+        EXPECT_EQ(result.failure.has_value(), test.done < 3);
+        EXPECT_EQ(result.failure && result.failure->fileLeftChanged, test.leftChanged);
+        ASSERT_EQ(result.undo.Size(), test.undo);
+        // What Ctrl+Z is given is what each file holds.
+        for (std::size_t i = 0; i < test.undo; ++i) {
+            EXPECT_EQ(result.undo.after[i], test.after[i]);
+        }
+        EXPECT_TRUE(platform.AllClosed());
+    }
+}
+
+TEST_F(PlanJobTest, ATimeTheVolumeCannotHoldIsRefusedBeforeAnyFileChanges)
+{
+    platform.limits["/d/"] = {{0, 0}, {kNewDate - 1, 0}};
+    RunResult result = RunPlan(plan, platform, endless);
+    ASSERT_TRUE(result.failure);
+    EXPECT_TRUE(result.failure->beyondVolume);
+    EXPECT_EQ(result.failure->message, "日付がｾｯﾄできません。");
+    EXPECT_EQ(platform.Events({"open", "set"}), EventLog{});
+    EXPECT_TRUE(result.undo.Empty());
+
+    // One file's time beyond is enough; a restore asks for times the volume held.
+    Plan recorded = plan;
+    recorded.target = Plan::Target::Recorded;
+    recorded.times = {{7, 0}, {kNewDate, 0}, {9, 0}};
+    recorded.expected = {Time("A"), Time("B"), Time("C")};
+    result = RunPlan(recorded, platform, endless);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(platform.Events({"set"}), EventLog{});
+
+    recorded.purpose = Plan::Purpose::Restore;
+    result = RunPlan(recorded, platform, endless);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(platform.Events({"set"}).size(), 3u);
+}
+
+TEST_F(PlanJobTest, AnotherFileUnderAListedNameIsLeftAloneThoughItsTimeIsTheSame)
+{
+    for (const char* name : {"/d/A", "/d/B", "/d/C"}) {
+        platform.files[name].size = 100;
+        platform.files[name].changed = {77, 0};
+    }
+    plan.target = Plan::Target::Recorded;
+    plan.times = {{7, 0}, {8, 0}, {9, 0}};
+    plan.expected = {Time("A"), Time("B"), Time("C")};
+    plan.stamps = {{{1, 0}, 100, {77, 0}}, {{1, 1}, 100, {77, 0}}, {{1, 2}, 100, {77, 0}}};
+    platform.files["/d/B"].inode = 42;         // renamed over it
+    platform.files["/d/C"].changed = {78, 0};  // rewritten, its time copied back
+    const RunResult result = RunPlan(plan, platform, endless);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.changedSince, (std::vector<std::string>{"/d/B", "/d/C"}));
+    EXPECT_EQ(platform.Events({"set"}), EventLog{"set /d/A"});
 }
 
 TEST_F(PlanJobTest, ALinkInAListedFilesPlaceIsNotFollowed)

@@ -116,11 +116,14 @@ TEST_F(HonestShare, TakesTheDate)
     ExpectTimes("honest.txt", kNewTime, kOldTime);
 }
 
-TEST_F(IgnoringShare, AnIgnoredDateIsAFailure)
+// As the FUSE FAT and exFAT drivers do: a set without the access time
+// answers success and changes nothing. Both are given then, the access time
+// as the open read it.
+TEST_F(IgnoringShare, ASetIgnoredWithoutTheAccessTimeIsMadeWithIt)
 {
     MakeOldFile("ignored.txt");
-    EXPECT_NE(Set("ignored.txt", NewTime()), 0) << "the share kept the old date, yet the set was reported as done";
-    ExpectTimes("ignored.txt", kOldTime, kOldTime);
+    EXPECT_EQ(Set("ignored.txt", NewTime()), 0);
+    ExpectTimes("ignored.txt", kNewTime, kOldTime);
 }
 
 TEST_F(IgnoringShare, TheDateAFileAlreadyHasIsNoFailure)
@@ -145,12 +148,16 @@ TEST_F(HonestShare, TakesAnExactTime)
     EXPECT_EQ(status.st_mtim.tv_nsec, 123456789);
 }
 
-TEST_F(IgnoringShare, AnIgnoredExactTimeIsAFailure)
+TEST_F(IgnoringShare, AnExactTimeIgnoredWithoutTheAccessTimeIsMadeWithIt)
 {
     MakeOldFile("inexact.txt");
-    EXPECT_NE(Set("inexact.txt", {kOldTime, 123456789}), 0)
-        << "the share kept .000000000, yet the set was reported as done";
-    ExpectTimes("inexact.txt", kOldTime, kOldTime);
+    const OpenedFile file = Open("inexact.txt");
+    const SetOutcome set = platform_.SetModifiedTime(file.handle, {kOldTime, 123456789}, file.times);
+    platform_.CloseFile(file.handle);
+    EXPECT_EQ(set.error, 0);
+    ASSERT_TRUE(set.readBackKnown);
+    EXPECT_EQ(set.readBack.modified, (FileTime{kOldTime, 123456789}));
+    EXPECT_EQ(set.readBack.accessed.seconds, kOldTime);
 }
 
 TEST_F(AnyShare, TheExclusiveOpenHolds)

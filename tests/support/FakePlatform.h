@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Plan.h"
 #include "core/Platform.h"
+#include "core/TimeStep.h"
 
 #include <chrono>
 #include <map>
@@ -20,6 +22,15 @@ struct FakeFile {
     bool writable = true;
     bool setFails = false;
     bool link = false;  // a symbolic link to a file
+    std::int64_t size = 0;
+    FileTime changed{};
+    std::uint64_t inode = 0;  // 0: its place in the map
+    // How the file's volume keeps a time set: rounded down to a step,
+    // clamped to a latest time, moved, or not at all.
+    std::int64_t stepNs = 1;
+    std::optional<FileTime> latest;
+    std::int64_t movedNs = 0;
+    bool ignoresSets = false;
 };
 
 // Files in a map, keyed by full path. The fake's local time is the packed
@@ -67,7 +78,11 @@ public:
         open_[nextHandle_] = path;
         opened.handle = nextHandle_++;
         opened.times = {found->second.time, found->second.accessed};
-        opened.identity = {1, static_cast<std::uint64_t>(std::distance(files.begin(), found))};
+        const FakeFile& file = found->second;
+        opened.identity = {1, file.inode != 0 ? file.inode
+                                              : static_cast<std::uint64_t>(std::distance(files.begin(), found))};
+        opened.size = file.size;
+        opened.changed = file.changed;
         return opened;
     }
     SetOutcome SetModifiedTime(FileHandle handle, const FileTime& modified, const FileTimes&) override
@@ -78,9 +93,11 @@ public:
         if (file.setFails) {
             return {22, {}};
         }
-        file.time = modified;
+        if (!file.ignoresSets) {
+            file.time = KeptOnVolume(file, modified);
+        }
         log_.push_back("set " + path);
-        return {0, {file.time, file.accessed}};
+        return {0, {file.time, file.accessed}, true};
     }
     void CloseFile(FileHandle handle) override
     {
@@ -112,6 +129,14 @@ public:
         const auto found = media.find(open_.at(handle));
         return found != media.end() ? found->second : MediaDate{std::nullopt, MediaDateProblem::NotMedia};
     }
+    // What each directory's volume tells of the times it can hold.
+    std::map<std::string, TimeLimits> limits;
+    std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = limits.find(directories_.at(directory));
+        return found != limits.end() ? std::optional<TimeLimits>(found->second) : std::nullopt;
+    }
     std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
     {
         RecordedTime utc;
@@ -132,6 +157,12 @@ public:
                          static_cast<int>(time.hours().count()),
                          static_cast<int>(time.minutes().count()),
                          static_cast<int>(time.seconds().count())};
+    }
+
+    static FileTime KeptOnVolume(const FakeFile& file, const FileTime& wanted)
+    {
+        const FileTime kept = RoundedDown(Shifted(wanted, file.movedNs).value_or(wanted), file.stepNs);
+        return file.latest && *file.latest < kept ? *file.latest : kept;
     }
 
     bool AllClosed() const

@@ -162,6 +162,10 @@ void RunController::RunEnded(RunJob* job, PlanJob& plan)
         // whose set came back is in the record all the same.
         result.unsettled.Add(progress.name);
         emit StatusChanged(RunSummary::Abandoned(summary, done, total, progress.name));
+    } else if (result.failure && result.failure->beyondVolume) {
+        emit StatusChanged(RunSummary::BeyondVolume());
+    } else if (result.failure && result.failure->fileLeftChanged) {
+        emit StatusChanged(RunSummary::FailedLeftChanged(summary, done, total, progress.name));
     } else if (result.failure) {
         emit StatusChanged(RunSummary::Failed(summary, done, total, progress.name));
     } else if (result.stopped) {

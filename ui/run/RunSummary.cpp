@@ -46,6 +46,17 @@ QString Failed(Kind kind, std::size_t done, std::size_t total, std::string_view 
         .arg(Count(total), Count(done), verb, DisplayName(name));
 }
 
+QString FailedLeftChanged(Kind kind, std::size_t done, std::size_t total, std::string_view name)
+{
+    return Failed(kind, done, total, name) +
+           QStringLiteral("「%1」は別の日時になりました（Ctrl+Z で戻せます）。").arg(DisplayName(name));
+}
+
+QString BeyondVolume()
+{
+    return QStringLiteral("この日時はこのドライブに保存できないため、どのファイルも変更していません。");
+}
+
 QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_view name)
 {
     return Stopped(kind, done, total) +

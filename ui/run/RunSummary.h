@@ -18,6 +18,10 @@ QString Restored(std::size_t restored, std::size_t changedSince, std::size_t ski
 QString Stopped(Kind kind, std::size_t done, std::size_t total);
 // Ended by a failure at the named file, after done of total files.
 QString Failed(Kind kind, std::size_t done, std::size_t total, std::string_view name);
+// The same, where the file stopped at holds another time now, kept for Ctrl+Z.
+QString FailedLeftChanged(Kind kind, std::size_t done, std::size_t total, std::string_view name);
+// A time the volume cannot hold, refused before any file changed.
+QString BeyondVolume();
 // Stopped while the named file did not come back from the file system.
 QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_view name);
 QString NothingToUndo();
