@@ -13,8 +13,8 @@
 // FIFO or device put in a file's place is never opened. Opened in batches,
 // the path handles are left to the caller and closed with the files, runs of
 // neighbouring numbers in one call: a file then costs about six calls, not eight.
-// File dates are converted with the C library's local time, so they follow TZ
-// and its summer time rules. Every set is read back: a file system that
+// File dates are local time, converted both ways as platform/LocalTime.h
+// does, so they follow TZ and its summer time rules. Every set is read back: a file system that
 // answers success without doing it fails like any other.
 class PosixPlatform final : public Platform, public Clock {
 public:
