@@ -1,6 +1,7 @@
 #include "core/PreviewJob.h"
 
 #include "core/NameDate.h"
+#include "core/PackedFileDate.h"
 #include "core/Platform.h"
 #include "core/RecordedTime.h"
 #include "core/ScopedFile.h"
@@ -20,6 +21,13 @@ constexpr std::size_t kReadersAddedAtOnce = 4;
 // How often the job looks at its readers, tells how far it is and asks
 // whether to stop.
 constexpr auto kTick = std::chrono::milliseconds(10);
+
+// Whether a time lies in the years the date dialog takes, in local time.
+bool IsSettable(Platform& platform, const FileTime& time)
+{
+    const std::optional<CivilTime> local = platform.InstantToLocalCivil(time.seconds);
+    return local && local->year >= kFirstPackedYear && local->year <= kLastSettableYear;
+}
 
 }  // namespace
 
@@ -47,42 +55,50 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     row.currentKnown = true;
     row.stamp = opened.Stamp();
     const LocalToInstant local = [&platform](const CivilTime& civil) { return platform.LocalCivilToInstant(civil); };
-    // The date in the name, at the file's own time of day where it has a date alone.
-    const auto fromName = [&]() -> std::optional<FileTime> {
+    // Only a time the date dialog could set becomes a new time: one outside
+    // its years, or none at all (a shift past what a file time holds, a
+    // recorded time before 1970), is shown as out of range and the file is
+    // left as it is.
+    const auto take = [&](const std::optional<FileTime>& time, PreviewSource source, const char* outOfRange) {
+        if (time && IsSettable(platform, *time)) {
+            row.target = time;
+            row.source = source;
+        } else {
+            row.reason = outOfRange;
+        }
+    };
+    // The date in the name, at the file's own time of day where it has a date
+    // alone; nothing where the name has none.
+    const auto fromName = [&]() {
         const std::optional<NameDate> found = FindNameDate(name);
         if (!found) {
-            return std::nullopt;
+            return;
         }
         RecordedTime time = found->time;
         if (!time.hasTimeOfDay) {
             const std::optional<CivilTime> own = platform.InstantToLocalCivil(row.current.seconds);
             if (!own) {
-                return std::nullopt;
+                return;
             }
             time = WithTimeOfDay(time, own->hour, own->minute, own->second, row.current.nanoseconds);
         }
-        return RecordedInstant(time, local);
+        take(RecordedInstant(time, local), PreviewSource::FileName, "ファイル名の日時が範囲外です");
     };
     switch (way_) {
     case PreviewWay::Shift:
-        row.target = Shifted(row.current, shiftNs_);
-        row.source = row.target ? PreviewSource::Shift : PreviewSource::None;
-        if (!row.target) {
-            row.reason = "ずらした日時が範囲外です";
-        }
+        take(Shifted(row.current, shiftNs_), PreviewSource::Shift, "ずらした日時が範囲外です");
         return row;
     case PreviewWay::NameTime:
-        row.target = fromName();
-        row.source = row.target ? PreviewSource::FileName : PreviewSource::None;
+        fromName();
         return row;
     case PreviewWay::CaptureTime: {
         const MediaDate media = platform.ReadMediaDate(opened.handle);
         if (media.time) {
-            row.target = RecordedInstant(*media.time, local);
-            row.source = row.target ? PreviewSource::Capture : PreviewSource::None;
-            if (!row.target) {
+            if (!IsValidRecordedTime(*media.time) || !media.time->hasTimeOfDay) {
                 row.reason = MediaDateProblemText(MediaDateProblem::BadDate);
+                return row;
             }
+            take(RecordedInstant(*media.time, local), PreviewSource::Capture, "撮影日時が範囲外です");
             return row;
         }
         // A header that lies or cannot be read is no reason to guess from the name.
@@ -90,8 +106,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
             row.reason = MediaDateProblemText(media.problem);
             return row;
         }
-        row.target = fromName();
-        row.source = row.target ? PreviewSource::FileName : PreviewSource::None;
+        fromName();
         return row;
     }
     }

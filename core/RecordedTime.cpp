@@ -2,8 +2,6 @@
 
 #include "core/Calendar.h"
 
-#include <chrono>
-
 namespace {
 
 constexpr int kFirstYear = 1970;
@@ -18,11 +16,7 @@ bool IsValidTimeOfDay(const CivilTime& civil)
 // Seconds since the epoch of a civil time read as UTC; the fields are valid.
 std::int64_t UtcSeconds(const CivilTime& civil)
 {
-    using namespace std::chrono;
-    const sys_days day = year{civil.year} / month{static_cast<unsigned>(civil.month)} /
-                         std::chrono::day{static_cast<unsigned>(civil.day)};
-    return static_cast<std::int64_t>(day.time_since_epoch().count()) * 86400 + civil.hour * 3600 + civil.minute * 60 +
-           civil.second;
+    return UtcSecondsOf(civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second);
 }
 
 }  // namespace

@@ -176,18 +176,6 @@ std::optional<TimeLimits> FormatLimits(int directory)
     return std::nullopt;
 }
 
-DateTime FromLocalTm(const std::tm& local)
-{
-    DateTime value;
-    value.year = local.tm_year + 1900;
-    value.month = local.tm_mon + 1;
-    value.day = local.tm_mday;
-    value.hour = local.tm_hour;
-    value.minute = local.tm_min;
-    value.second = local.tm_sec;
-    return value;
-}
-
 }  // namespace
 
 PosixPlatform::PosixPlatform(LockFunction lock) : lock_(lock != nullptr ? lock : &::flock)
@@ -420,28 +408,21 @@ std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)
 
 std::optional<PackedFileDate> PosixPlatform::TimeToLocalDate(const FileTime& time)
 {
-    std::tm local{};
-    const auto seconds = static_cast<time_t>(time.seconds);
-    if (::localtime_r(&seconds, &local) == nullptr) {
+    const std::optional<CivilTime> local = ::InstantToLocalCivil(time.seconds);
+    if (!local) {
         return std::nullopt;
     }
-    // Leap seconds (second 60) have no packed form either.
-    return PackFileDate(FromLocalTm(local));
+    return PackFileDate({local->year, local->month, local->day, local->hour, local->minute, local->second, 0});
 }
 
 DateTime PosixPlatform::Now()
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    DateTime value = FromLocalTm(local);
-    // A leap second shows as :59 in the fields.
-    if (value.second > 59) {
-        value.second = 59;
-    }
-    value.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-    return value;
+    // A leap second shows as :59.
+    const CivilTime local = ::InstantToLocalCivil(now.tv_sec).value_or(CivilTime{});
+    const int millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    return {local.year, local.month, local.day, local.hour, local.minute, local.second, millisecond};
 }
 
 MediaDate PosixPlatform::ReadMediaDate(FileHandle file)

@@ -17,9 +17,9 @@
 // FIFO or device put in a file's place is never opened. Opened in batches,
 // the path handles are left to the caller and closed with the files, runs of
 // neighbouring numbers in one call: a file then costs about six calls, not eight.
-// File dates are converted with the C library's local time, so they follow TZ
-// and its summer time rules. Every set is read back, and what the file holds
-// afterwards is handed to the caller to judge.
+// File dates are local time, converted both ways as platform/LocalTime.h
+// does, so they follow TZ and its summer time rules. Every set is read back,
+// and what the file holds afterwards is handed to the caller to judge.
 class PosixPlatform final : public Platform, public Clock {
 public:
     // How a lock is taken: flock, or a stand-in that fails as some file

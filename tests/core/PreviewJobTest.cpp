@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,148 @@ TEST_F(PreviewJobTest, FilesWithoutANewTimeAreNotInThePlan)
     const Plan plan = job->ToPlan();
     EXPECT_EQ(plan.names, NameList{"IMG_20240203_123456.jpg"});
 }
+
+// A new time outside the years the date dialog takes (local time: UTC in the
+// fake) is shown as out of range and left out of the plan, however it came.
+struct RangeCase {
+    const char* what;
+    PreviewWay way;
+    std::string name;
+    std::optional<RecordedTime> taken;  // the capture time the file records
+    std::int64_t shiftNs = 0;
+    std::optional<FileTime> target;  // nothing: out of range
+    const char* reason = "";
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+constexpr std::int64_t kFirst1980 = 315'532'800;    // 1980-01-01 00:00:00 UTC
+constexpr std::int64_t kFirst2100 = 4'102'444'800;  // 2100-01-01 00:00:00 UTC
+constexpr std::int64_t kBillion = 1'000'000'000;
+constexpr std::int64_t kMostNs = std::numeric_limits<std::int64_t>::max();
+
+class PreviewRange : public PreviewJobTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PreviewRange, OnlyTimesTheDateDialogTakesAreSet)
+{
+    const RangeCase& c = GetParam();
+    Selection selection = Select({c.name});
+    if (c.taken) {
+        platform.media["/p/" + c.name] = {c.taken, MediaDateProblem::None};
+    }
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), c.way, c.shiftNs);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].target, c.target);
+    EXPECT_EQ(rows[0].reason, c.reason);
+    if (!c.target) {
+        EXPECT_EQ(rows[0].source, PreviewSource::None);
+    }
+    EXPECT_EQ(job->ToPlan().Size(), c.target ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shift, PreviewRange,
+    testing::Values(RangeCase{"back_to_1980",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              (kFirst1980 - kOwnTime) * kBillion - 250'000'000,
+                              FileTime{kFirst1980, 0}},
+                    RangeCase{"back_a_nanosecond_before_1980",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              (kFirst1980 - kOwnTime) * kBillion - 250'000'001,
+                              {},
+                              "ずらした日時が範囲外です"},
+                    RangeCase{"on_to_the_end_of_2099",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              (kFirst2100 - kOwnTime) * kBillion - 250'000'001,
+                              FileTime{kFirst2100 - 1, 999'999'999}},
+                    RangeCase{"on_to_2100",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              (kFirst2100 - kOwnTime) * kBillion - 250'000'000,
+                              {},
+                              "ずらした日時が範囲外です"},
+                    // The largest shifts the shift dialog gives, and beyond: never wrapped.
+                    RangeCase{"back_9223372036_seconds",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              -9'223'372'036 * kBillion,
+                              {},
+                              "ずらした日時が範囲外です"},
+                    RangeCase{"on_9223372036_seconds",
+                              PreviewWay::Shift,
+                              "a",
+                              {},
+                              9'223'372'036 * kBillion,
+                              {},
+                              "ずらした日時が範囲外です"},
+                    RangeCase{"on_the_most", PreviewWay::Shift, "a", {}, kMostNs, {}, "ずらした日時が範囲外です"},
+                    RangeCase{
+                        "back_the_most", PreviewWay::Shift, "a", {}, -kMostNs - 1, {}, "ずらした日時が範囲外です"}));
+
+INSTANTIATE_TEST_SUITE_P(Capture, PreviewRange,
+                         testing::Values(RangeCase{"year_9999",
+                                                   PreviewWay::CaptureTime,
+                                                   "a.jpg",
+                                                   Taken(9999, 12, 31, 23, 59, 59, RecordedZone::Local),
+                                                   0,
+                                                   {},
+                                                   "撮影日時が範囲外です"},
+                                         RangeCase{"end_of_2099", PreviewWay::CaptureTime, "a.jpg",
+                                                   Taken(2099, 12, 31, 23, 59, 59, RecordedZone::Utc), 0,
+                                                   FileTime{kFirst2100 - 1, 0}},
+                                         // 2100 at +09:00 is still 2099 here.
+                                         RangeCase{"2100_east_of_here", PreviewWay::CaptureTime, "a.jpg",
+                                                   Taken(2100, 1, 1, 0, 0, 0, RecordedZone::Offset, 9 * 60), 0,
+                                                   FileTime{kFirst2100 - 9 * 3600, 0}},
+                                         RangeCase{"end_of_1979",
+                                                   PreviewWay::CaptureTime,
+                                                   "a.jpg",
+                                                   Taken(1979, 12, 31, 23, 59, 59, RecordedZone::Utc),
+                                                   0,
+                                                   {},
+                                                   "撮影日時が範囲外です"},
+                                         RangeCase{"before_the_epoch",
+                                                   PreviewWay::CaptureTime,
+                                                   "a.jpg",
+                                                   Taken(1970, 1, 1, 5, 0, 0, RecordedZone::Offset, 9 * 60),
+                                                   0,
+                                                   {},
+                                                   "撮影日時が範囲外です"},
+                                         // Without a capture time, the name's.
+                                         RangeCase{"name_in_2100",
+                                                   PreviewWay::CaptureTime,
+                                                   "IMG_21000101_000000.jpg",
+                                                   {},
+                                                   0,
+                                                   {},
+                                                   "ファイル名の日時が範囲外です"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Name, PreviewRange,
+    testing::Values(
+        RangeCase{
+            "year_9999", PreviewWay::NameTime, "IMG_99991231_235959.jpg", {}, 0, {}, "ファイル名の日時が範囲外です"},
+        RangeCase{"start_of_1980", PreviewWay::NameTime, "IMG_19800101_000000.jpg", {}, 0, FileTime{kFirst1980, 0}},
+        RangeCase{
+            "end_of_1979", PreviewWay::NameTime, "IMG_19791231_235959.jpg", {}, 0, {}, "ファイル名の日時が範囲外です"},
+        // A date alone, at the file's own time of day.
+        RangeCase{"date_alone_in_2100",
+                  PreviewWay::NameTime,
+                  "IMG-21000101-WA0001.jpg",
+                  {},
+                  0,
+                  {},
+                  "ファイル名の日時が範囲外です"}));
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Sets one file's date through the platform layer in a process of its own:
 //   set-file-date ABSOLUTE-PATH YEAR MONTH DAY HOUR MINUTE SECOND
-// glibc's mktime starts from the offset its previous call found, so a time
-// in a summer-time overlap resolves the way a fresh program resolves it only
-// in a fresh process.
+// A summer-time case is set as a fresh program sets it, with no conversion
+// made before.
 #include "core/PackedFileDate.h"
 #include "core/ScopedFile.h"
 #include "platform/PosixPlatform.h"

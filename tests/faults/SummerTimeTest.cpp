@@ -1,7 +1,7 @@
 // Summer time: a wall-clock time inside the spring-forward gap does not
-// exist, and one inside the autumn overlap exists twice. The program follows
-// the C library's conversion (mktime with "summer time unknown"), so what it
-// writes must be exactly the instant mktime defines, and reading it back
+// exist, and one inside the autumn overlap exists twice. The program reads the
+// gap with the offset in force before the change and the overlap as its first
+// instant, so what it writes must be exactly that instant, and reading it back
 // gives that instant's local time.
 #include "core/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
@@ -21,14 +21,14 @@ struct SummerTimeCase {
     const char* zone;
     DateTime wallClock;
     const char* what;
-    time_t instant;  // as glibc resolves it
+    time_t instant;
 };
 
-TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
+TEST(SummerTime, WritesTheEarlierInstantOfAnOverlapAndTheOffsetBeforeAGap)
 {
     const SummerTimeCase cases[] = {
         {"Europe/Berlin", {2024, 3, 31, 2, 30, 0, 0}, "spring gap", 1711848600},
-        {"Europe/Berlin", {2024, 10, 27, 2, 30, 0, 0}, "autumn overlap", 1729992600},
+        {"Europe/Berlin", {2024, 10, 27, 2, 30, 0, 0}, "autumn overlap", 1729989000},
         {"America/New_York", {2024, 3, 10, 2, 30, 0, 0}, "spring gap", 1710055800},
         {"America/New_York", {2024, 11, 3, 1, 30, 0, 0}, "autumn overlap", 1730611800},
     };
@@ -40,9 +40,8 @@ TEST(SummerTime, WritesTheInstantTheSystemConversionDefines)
         ScopedTimeZone zone(c.zone);
         const time_t expected = c.instant;
 
-        // In a fresh process, as a user's run starts: glibc's mktime begins its
-        // search from the offset of its previous call, so after another
-        // conversion an overlap may resolve the other way.
+        // In a fresh process, as a user's run starts (the same instant after
+        // any other conversion is LocalTimeTest's).
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

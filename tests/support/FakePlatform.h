@@ -147,6 +147,10 @@ public:
     }
     std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
     {
+        // Years 1..9999, as the calendar types hold them.
+        if (seconds < -62'135'596'800 || seconds > 253'402'300'799) {
+            return std::nullopt;
+        }
         const auto days =
             std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
         const std::chrono::year_month_day date(days);

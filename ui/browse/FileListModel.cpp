@@ -1,5 +1,6 @@
 #include "ui/browse/FileListModel.h"
 
+#include "platform/LocalTime.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/ListingTimes.h"
 #include "ui/widgets/DisplayName.h"
@@ -7,21 +8,21 @@
 
 #include <QSize>
 
-#include <ctime>
+#include <cstdio>
 
 namespace {
 
-// "yyyy/mm/dd hh:nn:ss" in local time, as the date dialog writes it.
+// "yyyy/mm/dd hh:nn:ss" in local time, as the date dialog writes it and
+// converted as every other local time of the program.
 QString LocalTimeText(std::int64_t seconds)
 {
-    const auto when = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (::localtime_r(&when, &local) == nullptr) {
+    const std::optional<CivilTime> local = InstantToLocalCivil(seconds);
+    if (!local) {
         return {};
     }
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
-                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local->year, local->month,
+                                     local->day, local->hour, local->minute, local->second);
     return length > 0 ? QString::fromLatin1(text, length) : QString();
 }
 

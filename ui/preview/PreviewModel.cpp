@@ -1,10 +1,10 @@
 #include "ui/preview/PreviewModel.h"
 
+#include "platform/LocalTime.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/PlainToolTip.h"
 
 #include <cstdio>
-#include <ctime>
 #include <iterator>
 
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
@@ -51,14 +51,13 @@ QString PreviewModel::SourceText(const PreviewRow& row)
 
 QString PreviewModel::LocalTimeText(const FileTime& time)
 {
-    const auto when = static_cast<std::time_t>(time.seconds);
-    std::tm local{};
-    if (::localtime_r(&when, &local) == nullptr) {
+    const std::optional<CivilTime> local = InstantToLocalCivil(time.seconds);
+    if (!local) {
         return {};
     }
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
-                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local->year, local->month,
+                                     local->day, local->hour, local->minute, local->second);
     return length > 0 ? QString::fromLatin1(text, length) : QString();
 }
 
