@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -318,6 +319,81 @@ TEST_F(MediaFiles, VideosGiveTheHeaderTimeAsUtcAndApplesWithItsOffset)
     EXPECT_EQ(date.problem, MediaDateProblem::NoDate) << Describe(date);
     EXPECT_FALSE(date.time);
 }
+
+// Makes the movie header of an MP4 from ffmpeg (moov last, version 0) a
+// version-1 header, whose times are 64 bits, with the given creation time.
+constexpr const char* kVersion1Header = R"(
+import struct, sys
+path, created = sys.argv[1], int(sys.argv[2])
+data = open(path, 'rb').read()
+movie = data.rfind(b'moov') - 4
+header = data.find(b'mvhd', movie) - 4
+size = struct.unpack('>I', data[header:header + 4])[0]
+body = data[header + 8:header + size]
+assert body[0] == 0
+duration = struct.unpack('>I', body[16:20])[0]
+body = b'\x01' + body[1:4] + struct.pack('>QQ', created, created) + body[12:16] + struct.pack('>Q', duration) + body[20:]
+data = data[:header] + struct.pack('>I', len(body) + 8) + b'mvhd' + body + data[header + size:]
+data = data[:movie] + struct.pack('>I', struct.unpack('>I', data[movie:movie + 4])[0] + 12) + data[movie + 4:]
+open(path, 'wb').write(data)
+)";
+
+struct HeaderCase {
+    const char* name;                       // with the extension that picks ffmpeg's muxer
+    const char* createDate;                 // what exiftool writes as the header's time (UTC); empty: ffmpeg's zero
+    std::optional<std::uint64_t> version1;  // the header made version 1 with this raw time
+    MediaDateProblem problem;
+    std::int64_t instant = 0;  // with a time
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MovieHeaderTimes : public MediaFiles, public testing::WithParamInterface<HeaderCase> {};
+
+// The header counts from 1904. A time before 1970 there, which libavformat
+// would take as seconds since 1970 (1950 as 2016), is none.
+TEST_P(MovieHeaderTimes, BeforeNineteenSeventyInTheHeadersOwnEpochIsNone)
+{
+    const HeaderCase& c = GetParam();
+    const std::string path = Mp4(c.name, "");
+    if (*c.createDate != '\0') {
+        ASSERT_TRUE(Succeeds("exiftool -q -overwrite_original -api QuickTimeUTC " +
+                             Quote(std::string("-QuickTime:CreateDate=") + c.createDate) + " " + Quote(path)));
+    }
+    if (c.version1) {
+        if (!Have("python3")) {
+            GTEST_SKIP() << "python3 is not installed";
+        }
+        ASSERT_TRUE(
+            Succeeds("python3 -c " + Quote(kVersion1Header) + " " + Quote(path) + " " + std::to_string(*c.version1)));
+    }
+    const MediaDate date = ReadFile(path);
+    EXPECT_EQ(date.problem, c.problem) << Describe(date);
+    if (c.problem != MediaDateProblem::None) {
+        EXPECT_FALSE(date.time) << Describe(date);
+        return;
+    }
+    ASSERT_TRUE(date.time);
+    EXPECT_EQ(date.time->zone, RecordedZone::Utc);
+    EXPECT_EQ(Instant(date), (FileTime{c.instant, 0}));
+    EXPECT_EQ(Instant(date),
+              ExiftoolInstant(path, "QuickTime:CreateDate", "-api QuickTimeUTC -d '%Y:%m:%d %H:%M:%S%z'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Epoch, MovieHeaderTimes,
+    testing::Values(HeaderCase{"zero.mp4", "", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"first_second.mp4", "1904:01:01 00:00:01+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_1950.mov", "1950:06:01 12:00:00+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_1969.mp4", "1969:12:31 23:59:59+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_2021.mov", "2021:05:06 07:08:09+00:00", std::nullopt, MediaDateProblem::None,
+                               1'620'284'889},
+                    HeaderCase{"version1_1950.mp4", "", 1'464'782'400, MediaDateProblem::NoDate},
+                    HeaderCase{"version1_2021.mp4", "", 3'703'129'689, MediaDateProblem::None, 1'620'284'889},
+                    HeaderCase{"version1_past_9999.mp4", "", std::uint64_t{1} << 63, MediaDateProblem::BadDate}));
 
 // A counter of this process's reads from /proc/self/io ("rchar:" bytes,
 // "syscr:" calls); -1 where it cannot be read.
