@@ -16,7 +16,9 @@ enum class MediaDateProblem {
 
 // A capture time, or why there is none.
 struct MediaDate {
-    std::optional<RecordedTime> time;  // valid (IsValidRecordedTime) when there
+    // Valid (IsValidRecordedTime) when there; may be a date alone (an XMP
+    // capture date "2020-05-06"), which the file takes at its own time of day.
+    std::optional<RecordedTime> time;
     MediaDateProblem problem = MediaDateProblem::NoDate;
 };
 

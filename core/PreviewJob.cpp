@@ -46,13 +46,9 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     row.current = opened.times.modified;
     row.currentKnown = true;
     const LocalToInstant local = [&platform](const CivilTime& civil) { return platform.LocalCivilToInstant(civil); };
-    // The date in the name, at the file's own time of day where it has a date alone.
-    const auto fromName = [&]() -> std::optional<FileTime> {
-        const std::optional<NameDate> found = FindNameDate(name);
-        if (!found) {
-            return std::nullopt;
-        }
-        RecordedTime time = found->time;
+    // A recorded time as an instant; a date alone (a messaging app's name,
+    // an XMP capture date without a time) at the file's own time of day.
+    const auto instantOf = [&](RecordedTime time) -> std::optional<FileTime> {
         if (!time.hasTimeOfDay) {
             const std::optional<CivilTime> own = platform.InstantToLocalCivil(row.current.seconds);
             if (!own) {
@@ -61,6 +57,10 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
             time = WithTimeOfDay(time, own->hour, own->minute, own->second, row.current.nanoseconds);
         }
         return RecordedInstant(time, local);
+    };
+    const auto fromName = [&]() -> std::optional<FileTime> {
+        const std::optional<NameDate> found = FindNameDate(name);
+        return found ? instantOf(found->time) : std::nullopt;
     };
     switch (way_) {
     case PreviewWay::Shift:
@@ -77,7 +77,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     case PreviewWay::CaptureTime: {
         const MediaDate media = platform.ReadMediaDate(opened.handle);
         if (media.time) {
-            row.target = RecordedInstant(*media.time, local);
+            row.target = instantOf(*media.time);
             row.source = row.target ? PreviewSource::Capture : PreviewSource::None;
             if (!row.target) {
                 row.reason = MediaDateProblemText(MediaDateProblem::BadDate);

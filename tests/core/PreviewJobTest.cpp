@@ -77,6 +77,20 @@ TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)
     EXPECT_EQ(rows[0].current, (FileTime{kOwnTime, 250'000'000}));
 }
 
+TEST_F(PreviewJobTest, ACaptureDateAloneKeepsTheFilesTimeOfDayAndStandsBeforeTheName)
+{
+    Selection selection = Select({"IMG_20240203_123456.jpg"});
+    RecordedTime dateAlone = Taken(2020, 5, 6, 0, 0, 0, RecordedZone::Local);
+    dateAlone.hasTimeOfDay = false;
+    platform.media["/p/IMG_20240203_123456.jpg"] = {dateAlone, MediaDateProblem::None};
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::CaptureTime);
+    ASSERT_EQ(rows.size(), 1u);
+    // 2020-05-06 at the file's own 22:13:20.25.
+    EXPECT_EQ(rows[0].target, (FileTime{1'588'803'200, 250'000'000}));
+    EXPECT_EQ(rows[0].source, PreviewSource::Capture);
+    EXPECT_EQ(rows[0].reason, "");
+}
+
 TEST_F(PreviewJobTest, TheNameOnlyNeverTheHeader)
 {
     Selection selection = Select({"a.jpg", "IMG_20240203_123456.jpg"});

@@ -209,10 +209,46 @@ INSTANTIATE_TEST_SUITE_P(
                               MediaDateProblem::None},
                     PhotoCase{"xmp_photoshop", "'-XMP-photoshop:DateCreated=2024:02:03 12:34:56Z'",
                               "XMP-photoshop:DateCreated", MediaDateProblem::None, RecordedZone::Utc},
+                    // The capture date before the time the file was made.
+                    PhotoCase{"xmp_photoshop_before_create_date",
+                              "'-XMP-photoshop:DateCreated=2014:01:01 08:00:00' "
+                              "'-XMP-xmp:CreateDate=2014:06:01 10:00:00'",
+                              "XMP-photoshop:DateCreated", MediaDateProblem::None},
+                    PhotoCase{"exif_create_date_before_xmp",
+                              "'-CreateDate=2024:02:03 12:34:56' '-XMP-photoshop:DateCreated=2014:01:01 08:00:00'",
+                              "CreateDate", MediaDateProblem::None},
                     PhotoCase{
                         "exif_before_xmp",
                         "'-DateTimeOriginal=2024:02:03 12:34:56' '-XMP-exif:DateTimeOriginal=2020:01:01 00:00:00'",
                         "DateTimeOriginal", MediaDateProblem::None}));
+
+// An XMP capture date may be a date alone: it is one, not a bad time.
+TEST_F(MediaFiles, AnXmpDateAloneIsADateWithoutATimeOfDay)
+{
+    struct {
+        const char* exiftool;
+        const char* tag;  // the date exiftool reads, "2014:01:01"
+    } const cases[] = {
+        {"'-XMP-photoshop:DateCreated=2020:05:06'", "XMP-photoshop:DateCreated"},
+        {"'-XMP-photoshop:DateCreated=2014:01:01' '-XMP-xmp:CreateDate=2014:06:01 10:00:00'",
+         "XMP-photoshop:DateCreated"},
+        {"'-XMP-xmp:CreateDate=2019:12:31'", "XMP-xmp:CreateDate"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = Jpeg("date_alone" + std::to_string(index++) + ".jpg", c.exiftool);
+        const std::optional<std::string> written =
+            Output("exiftool -s3 " + Quote(std::string("-") + c.tag) + " " + Quote(path));
+        ASSERT_TRUE(written && written->size() == 10) << c.exiftool;
+        const MediaDate date = ReadFile(path);
+        EXPECT_EQ(date.problem, MediaDateProblem::None) << c.exiftool << ": " << Describe(date);
+        ASSERT_TRUE(date.time) << c.exiftool;
+        EXPECT_FALSE(date.time->hasTimeOfDay) << c.exiftool;
+        EXPECT_EQ(date.time->civil, (CivilTime{std::stoi(written->substr(0, 4)), std::stoi(written->substr(5, 2)),
+                                               std::stoi(written->substr(8, 2)), 0, 0, 0}))
+            << c.exiftool;
+    }
+}
 
 // Files that lie get no time and a reason, never a guess.
 INSTANTIATE_TEST_SUITE_P(
