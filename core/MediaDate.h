@@ -10,8 +10,8 @@ enum class MediaDateProblem {
     None,        // it gave one
     NoDate,      // it records none (or only EXIF's "unknown" blanks and zeros)
     BadDate,     // what it records is no real time (2024:02:30, an offset of +99:00)
-    Unreadable,  // it could not be read, or its header is broken
-    NotMedia,    // no photo or video format that is read
+    Unreadable,  // a photo or video by its first bytes that could not be read, or whose header is broken
+    NotMedia,    // no photo or video format that is read, by its first bytes, whatever its size
 };
 
 // A capture time, or why there is none.
@@ -38,4 +38,12 @@ constexpr std::string_view MediaDateProblemText(MediaDateProblem problem)
         return "写真や動画ではありません";
     }
     return "";
+}
+
+// Whether the date in a file's name may stand in for a capture time: only
+// where the file has no date of its own. A header that lies or cannot be
+// read is no reason to guess.
+constexpr bool NameMayStandIn(MediaDateProblem problem)
+{
+    return problem == MediaDateProblem::NoDate || problem == MediaDateProblem::NotMedia;
 }

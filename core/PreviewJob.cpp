@@ -84,8 +84,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
             }
             return row;
         }
-        // A header that lies or cannot be read is no reason to guess from the name.
-        if (media.problem == MediaDateProblem::BadDate || media.problem == MediaDateProblem::Unreadable) {
+        if (!NameMayStandIn(media.problem)) {
             row.reason = MediaDateProblemText(media.problem);
             return row;
         }

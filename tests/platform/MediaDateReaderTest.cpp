@@ -255,7 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lying, PhotoDates,
     testing::Values(
         PhotoCase{"no_date", "", "", MediaDateProblem::NoDate},
+        // EXIF's "unknown": no date, and the name may speak.
         PhotoCase{"zero_date", "'-DateTimeOriginal#=0000:00:00 00:00:00'", "", MediaDateProblem::NoDate},
+        PhotoCase{"blank_date", "'-DateTimeOriginal#=                   ' '-CreateDate#=    :  :     :  :  '", "",
+                  MediaDateProblem::NoDate},
         PhotoCase{"february_30", "'-DateTimeOriginal#=2024:02:30 12:34:56' '-CreateDate=2024:02:03 12:34:56'", "",
                   MediaDateProblem::BadDate},
         PhotoCase{"offset_99", "'-DateTimeOriginal=2024:02:03 12:34:56' '-OffsetTimeOriginal#=+99:00'", "",
@@ -273,7 +276,7 @@ TEST_F(MediaFiles, ATruncatedHeaderGivesNoTime)
         const std::string cut = dir_.CreateFile("cut" + std::to_string(size) + ".jpg", bytes.substr(0, size));
         const MediaDate date = ReadFile(cut);
         EXPECT_FALSE(date.time) << size << ": " << Describe(date);
-        EXPECT_NE(date.problem, MediaDateProblem::None) << size;
+        EXPECT_EQ(date.problem, MediaDateProblem::Unreadable) << size;
     }
 }
 
@@ -289,16 +292,65 @@ TEST_F(MediaFiles, AVideoWithItsHeaderCutShortGivesNoTime)
         const std::string cut = dir_.CreateFile("cut" + std::to_string(size) + ".mp4", bytes.substr(0, size));
         const MediaDate date = ReadFile(cut);
         EXPECT_FALSE(date.time) << size << ": " << Describe(date);
-        EXPECT_NE(date.problem, MediaDateProblem::None) << size;
+        EXPECT_EQ(date.problem, MediaDateProblem::Unreadable) << size;
     }
 }
 
+// Whatever its size: a file that is no photo or video by its first bytes
+// may have a date in its name.
 TEST_F(MediaFiles, NotAPhotoNorAVideo)
 {
-    for (const std::string& content : {std::string(), std::string("plain text\n"), std::string(5000, '\0')}) {
-        const MediaDate date = ReadFile(dir_.CreateFile("file.txt", content));
-        EXPECT_FALSE(date.time);
-        EXPECT_NE(date.problem, MediaDateProblem::None);
+    for (const std::string& content :
+         {std::string(), std::string("x"), std::string("plain text\n"), std::string("a note of thirty bytes, or so\n"),
+          std::string(5000, '\0'), std::string("RIFF\x10\0\0\0WAVEfmt ", 16), std::string("II*")}) {
+        const MediaDate date = ReadFile(dir_.CreateFile("IMG_20240203_123456.txt", content));
+        EXPECT_FALSE(date.time) << content;
+        EXPECT_EQ(date.problem, MediaDateProblem::NotMedia) << content;
+    }
+}
+
+// A photo by its first bytes whose header is broken or lies: a reason, never
+// "no date", which would let the name guess.
+TEST_F(MediaFiles, APhotoWithABrokenHeaderIsUnreadable)
+{
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string date = "'-DateTimeOriginal=2024:02:03 12:34:56' ";
+    // ffmpeg's JPEG begins with its JFIF segment; exiftool puts EXIF after it.
+    const std::string jpeg = bytesOf(Jpeg("whole.jpg", date));
+    ASSERT_GT(jpeg.size(), 6u);
+    const std::size_t firstSegment =
+        4 + ((std::size_t{static_cast<unsigned char>(jpeg[4])} << 8) | static_cast<unsigned char>(jpeg[5]));
+    const std::string png = dir_.Path() + "/whole.png";
+    ASSERT_TRUE(Succeeds("ffmpeg -v error -y -f lavfi -i color=c=blue:s=64x64 -frames:v 1 " + Quote(png)));
+    const std::string tiffPath = dir_.Path() + "/whole.tif";
+    ASSERT_TRUE(Succeeds("ffmpeg -v error -y -i " + Quote(png) + " " + Quote(tiffPath)));
+    ASSERT_TRUE(Succeeds("exiftool -q -overwrite_original " + date + Quote(tiffPath) + " " + Quote(png)));
+    const std::string tiff = bytesOf(tiffPath);
+    ASSERT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+    ASSERT_TRUE(ReadFile(tiffPath).time);
+    // The first directory's offset, little-endian as ffmpeg writes it, past the end.
+    std::string pastEnd = tiff;
+    const std::uint32_t offset = static_cast<std::uint32_t>(tiff.size()) + 1000;
+    for (int i = 0; i < 4; ++i) {
+        pastEnd[4 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"jpeg_start_only.jpg", jpeg.substr(0, 2)},
+        {"jpeg_first_segment_only.jpg", jpeg.substr(0, firstSegment)},
+        {"tiff_cut_at_200.tif", tiff.substr(0, 200)},
+        {"tiff_directory_past_its_end.tif", pastEnd},
+        {"png_cut_at_40.png", bytesOf(png).substr(0, 40)},
+    };
+    for (const auto& c : cases) {
+        const MediaDate read = ReadFile(dir_.CreateFile(c.name, c.bytes));
+        EXPECT_FALSE(read.time) << c.name << ": " << Describe(read);
+        EXPECT_EQ(read.problem, MediaDateProblem::Unreadable) << c.name << ": " << Describe(read);
     }
 }
 
