@@ -10,13 +10,15 @@ enum class MediaDateProblem {
     None,        // it gave one
     NoDate,      // it records none (or only EXIF's "unknown" blanks and zeros)
     BadDate,     // what it records is no real time (2024:02:30, an offset of +99:00)
-    Unreadable,  // it could not be read, or its header is broken
-    NotMedia,    // no photo or video format that is read
+    Unreadable,  // a photo or video by its first bytes that could not be read, or whose header is broken
+    NotMedia,    // no photo or video format that is read, by its first bytes, whatever its size
 };
 
 // A capture time, or why there is none.
 struct MediaDate {
-    std::optional<RecordedTime> time;  // valid (IsValidRecordedTime) when there
+    // Valid (IsValidRecordedTime) when there; may be a date alone (an XMP
+    // capture date "2020-05-06"), which the file takes at its own time of day.
+    std::optional<RecordedTime> time;
     MediaDateProblem problem = MediaDateProblem::NoDate;
 };
 
@@ -36,4 +38,12 @@ constexpr std::string_view MediaDateProblemText(MediaDateProblem problem)
         return "写真や動画ではありません";
     }
     return "";
+}
+
+// Whether the date in a file's name may stand in for a capture time: only
+// where the file has no date of its own. A header that lies or cannot be
+// read is no reason to guess.
+constexpr bool NameMayStandIn(MediaDateProblem problem)
+{
+    return problem == MediaDateProblem::NoDate || problem == MediaDateProblem::NotMedia;
 }

@@ -67,22 +67,23 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
             row.reason = outOfRange;
         }
     };
-    // The date in the name, at the file's own time of day where it has a date
-    // alone; nothing where the name has none.
-    const auto fromName = [&]() {
-        const std::optional<NameDate> found = FindNameDate(name);
-        if (!found) {
-            return;
-        }
-        RecordedTime time = found->time;
+    // A recorded time as an instant; a date alone (a messaging app's name,
+    // an XMP capture date without a time) at the file's own time of day.
+    const auto instantOf = [&](RecordedTime time) -> std::optional<FileTime> {
         if (!time.hasTimeOfDay) {
             const std::optional<CivilTime> own = platform.InstantToLocalCivil(row.current.seconds);
             if (!own) {
-                return;
+                return std::nullopt;
             }
             time = WithTimeOfDay(time, own->hour, own->minute, own->second, row.current.nanoseconds);
         }
-        take(RecordedInstant(time, local), PreviewSource::FileName, "ファイル名の日時が範囲外です");
+        return RecordedInstant(time, local);
+    };
+    // The date in the name; nothing where the name has none.
+    const auto fromName = [&]() {
+        if (const std::optional<NameDate> found = FindNameDate(name)) {
+            take(instantOf(found->time), PreviewSource::FileName, "ファイル名の日時が範囲外です");
+        }
     };
     switch (way_) {
     case PreviewWay::Shift:
@@ -94,15 +95,14 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     case PreviewWay::CaptureTime: {
         const MediaDate media = platform.ReadMediaDate(opened.handle);
         if (media.time) {
-            if (!IsValidRecordedTime(*media.time) || !media.time->hasTimeOfDay) {
+            if (!IsValidRecordedTime(*media.time)) {
                 row.reason = MediaDateProblemText(MediaDateProblem::BadDate);
                 return row;
             }
-            take(RecordedInstant(*media.time, local), PreviewSource::Capture, "撮影日時が範囲外です");
+            take(instantOf(*media.time), PreviewSource::Capture, "撮影日時が範囲外です");
             return row;
         }
-        // A header that lies or cannot be read is no reason to guess from the name.
-        if (media.problem == MediaDateProblem::BadDate || media.problem == MediaDateProblem::Unreadable) {
+        if (!NameMayStandIn(media.problem)) {
             row.reason = MediaDateProblemText(media.problem);
             return row;
         }

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // Brands of ISO media files that hold still images (HEIF, AVIF, Canon's
 // CR3): exiv2 reads those. Other ftyp files are movies.
 constexpr std::array<std::string_view, 11> kImageBrands{
@@ -19,18 +21,38 @@ constexpr std::array<std::string_view, 11> kImageBrands{
 // Atoms a QuickTime movie may begin with, when it has no ftyp.
 constexpr std::array<std::string_view, 6> kMovieAtoms{"moov", "mdat", "wide", "free", "skip", "pnot"};
 
-bool IsMovie(std::span<const std::byte> head)
+// The first bytes of the other photo formats read: JPEG's start of image;
+// TIFF in either byte order, which CR2, NEF, ARW and DNG are built on;
+// Olympus' ORF and Panasonic's RW2, TIFF with marks of their own; PNG;
+// Fujifilm's RAF. WebP is told by its RIFF header.
+constexpr std::array<std::string_view, 9> kPhotoMarks{
+    "\xFF\xD8"sv,          "II*\0"sv,           "MM\0*"sv, "IIRO"sv, "IIRS"sv, "MMOR"sv, "IIU\0"sv,
+    "\x89PNG\r\n\x1A\n"sv, "FUJIFILMCCD-RAW "sv};
+
+// The longest of the marks above.
+constexpr std::size_t kHeadSize = 16;
+
+enum class Kind { Photo, Movie, Other };
+
+// What a file is by its first bytes, never by its name: a file that is
+// neither a photo nor a movie may still have a date in its name, one that is
+// but cannot be read has no date to be trusted.
+Kind KindOf(std::string_view head)
 {
-    if (head.size() < 12) {
-        return false;
+    if (head.size() >= 12 && head.substr(4, 4) == "ftyp") {
+        const std::string_view brand = head.substr(8, 4);
+        const bool still = std::find(kImageBrands.begin(), kImageBrands.end(), brand) != kImageBrands.end();
+        return still ? Kind::Photo : Kind::Movie;
     }
-    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-    const std::string_view type = text.substr(4, 4);
-    if (type == "ftyp") {
-        const std::string_view brand = text.substr(8, 4);
-        return std::find(kImageBrands.begin(), kImageBrands.end(), brand) == kImageBrands.end();
+    if (head.size() >= 8 && std::find(kMovieAtoms.begin(), kMovieAtoms.end(), head.substr(4, 4)) != kMovieAtoms.end()) {
+        return Kind::Movie;
     }
-    return std::find(kMovieAtoms.begin(), kMovieAtoms.end(), type) != kMovieAtoms.end();
+    if (head.size() >= 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP") {
+        return Kind::Photo;
+    }
+    const bool marked = std::any_of(kPhotoMarks.begin(), kPhotoMarks.end(),
+                                    [head](std::string_view mark) { return head.starts_with(mark); });
+    return marked ? Kind::Photo : Kind::Other;
 }
 
 MediaDate Read(ByteSource& source)
@@ -38,19 +60,20 @@ MediaDate Read(ByteSource& source)
     if (source.Failed() != 0) {
         return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
     }
-    std::array<std::byte, 12> head{};
+    std::array<std::byte, kHeadSize> head{};
     const std::int64_t got = source.ReadAt(0, head.data(), head.size());
     if (got < 0) {
         return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
     }
-    // An empty file is no photo or video, not a broken one.
-    if (got == 0) {
-        return MediaDate{std::nullopt, MediaDateProblem::NotMedia};
-    }
-    if (IsMovie(std::span(head).first(static_cast<std::size_t>(got)))) {
+    switch (KindOf(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(got)))) {
+    case Kind::Photo:
+        return ReadPhotoDate(source);
+    case Kind::Movie:
         return ReadVideoDate(source);
+    case Kind::Other:
+        break;
     }
-    return ReadPhotoDate(source);
+    return MediaDate{std::nullopt, MediaDateProblem::NotMedia};
 }
 
 }  // namespace

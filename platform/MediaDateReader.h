@@ -20,9 +20,12 @@
 void InitializeMediaDateReaders();
 
 // The capture time of an open regular file (the descriptor stays the
-// caller's, and its offset is not moved), or why there is none. A file that
-// lies (a truncated header, a date of 0000:00:00, an offset of +99:00)
-// gives no time and a reason, never a guess. Never throws.
+// caller's, and its offset is not moved), or why there is none: NotMedia
+// for any file that is no photo or video by its first bytes, whatever its
+// size; NoDate for one that records none (or EXIF's "unknown" zeros and
+// blanks); a photo or video that lies (a header cut short or pointing past
+// its end, 2024:02:30, an offset of +99:00) gives no time and a reason
+// (Unreadable, BadDate), never a guess. Never throws.
 MediaDate ReadMediaDate(int fd);
 
 // The same for a file's bytes in memory.

@@ -29,10 +29,13 @@ constexpr std::array<ExifSource, 3> kExifSources{{
     {"Exif.Photo.DateTimeDigitized", "Exif.Photo.SubSecTimeDigitized", "Exif.Photo.OffsetTimeDigitized"},
 }};
 
+// XMP's own copy of EXIF's capture time, then the capture time as Adobe's
+// tools and IPTC keep it, and only then the time the file was made, which a
+// scan or an export may have set long after.
 constexpr std::array<const char*, 3> kXmpSources{
     "Xmp.exif.DateTimeOriginal",
-    "Xmp.xmp.CreateDate",
     "Xmp.photoshop.DateCreated",
+    "Xmp.xmp.CreateDate",
 };
 
 MediaDate FromText(const TimeText& text)

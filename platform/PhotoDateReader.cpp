@@ -167,6 +167,16 @@ private:
 
 std::mutex xmpMutex;
 
+// exiv2 reads on past what it finds broken (a directory outside the file, a
+// segment cut short) and only says so in its log: the reading of this
+// thread's file is not to be trusted then.
+thread_local bool exiv2FoundFault = false;
+
+void NoteFault(int, const char*)
+{
+    exiv2FoundFault = true;
+}
+
 void LockXmp(void*, bool lock)
 {
     if (lock) {
@@ -182,7 +192,9 @@ void InitializePhotoDateReader()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // Its warnings and errors are noted, never printed.
+        Exiv2::LogMsg::setHandler(NoteFault);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::enableBMFF(true);
         Exiv2::XmpParser::initialize(LockXmp, nullptr);
         InitializeHeifMetadataReader();
@@ -195,16 +207,18 @@ MediaDate ReadPhotoDate(ByteSource& source)
     if (source.Failed() != 0) {
         return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
     }
+    exiv2FoundFault = false;
     try {
         Exiv2::BasicIo::AutoPtr io(new SourceIo(source));
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (image.get() == nullptr) {
-            return MediaDate{std::nullopt, MediaDateProblem::NotMedia};
+            return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         }
         image->readMetadata();
         if (source.Failed() != 0) {
             return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         }
+        const bool faulty = exiv2FoundFault;
         const MediaDate date = DateFromMetadata(image->exifData(), image->xmpData());
         // exiv2 0.27 finds a HEIF item's metadata only where the item's
         // location has no base offset; libheif finds it wherever it is.
@@ -214,13 +228,13 @@ MediaDate ReadPhotoDate(ByteSource& source)
                 return heif;
             }
         }
-        return date;
-    } catch (const Exiv2::AnyError& error) {
-        if (source.Failed() == 0 &&
-            (error.code() == Exiv2::kerFileContainsUnknownImageType || error.code() == Exiv2::kerNotAnImage)) {
-            return MediaDate{std::nullopt, MediaDateProblem::NotMedia};
+        // A date found stands; "none" from a header read past its faults
+        // may only be the part that could not be read.
+        if (date.problem == MediaDateProblem::NoDate && faulty) {
+            return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         }
-    } catch (...) {  // std::bad_alloc and the like from a header that lies
+        return date;
+    } catch (...) {  // exiv2's errors, std::bad_alloc and the like from a header that lies
     }
     return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
 }

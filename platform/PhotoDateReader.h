@@ -12,7 +12,9 @@ void InitializePhotoDateReader();
 
 // The capture time: EXIF DateTimeOriginal with SubSecTimeOriginal and
 // OffsetTimeOriginal; then DateTimeDigitized (CreateDate) with its own
-// sub-seconds and offset; then XMP's exif:DateTimeOriginal, xmp:CreateDate
-// and photoshop:DateCreated. A field that says "unknown" is passed over; one
-// that is no real time ends the search with BadDate. Never throws.
+// sub-seconds and offset; then XMP's exif:DateTimeOriginal,
+// photoshop:DateCreated and xmp:CreateDate. A field that says "unknown" is
+// passed over; one that is no real time ends the search with BadDate. The
+// source is a photo by its first bytes: one exiv2 does not take, or finds
+// broken where it finds no date, is Unreadable. Never throws.
 MediaDate ReadPhotoDate(ByteSource& source);

@@ -1,6 +1,7 @@
 #include "platform/VideoDateReader.h"
 
 #include "core/MetadataTimeText.h"
+#include "platform/MovieHeaderTime.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -87,30 +89,47 @@ MediaDate FromText(const TimeText& text)
                      text.reading == TextReading::Bad ? MediaDateProblem::BadDate : MediaDateProblem::NoDate};
 }
 
-// A header time before 1970 is what a writer leaves when it has no clock.
-bool IsBefore1970(std::string_view text)
+// The last second the program takes: 9999-12-31 23:59:59 UTC.
+constexpr std::uint64_t kLastSecond = 253'402'300'799;
+
+// The movie header's creation time, from the file's own field: libavformat
+// reads one before 1970 in the QuickTime epoch as seconds since 1970, and so
+// turns a writer's 1950 into 2016. Zero, or any time before 1970, is what a
+// writer without a clock leaves: none.
+MediaDate HeaderDate(ByteSource& source)
 {
-    return text.size() >= 4 && text.substr(0, 4).find_first_not_of("0123456789") == std::string_view::npos &&
-           text.substr(0, 4) < "1970";
+    const std::optional<std::uint64_t> raw = ReadMovieCreationTime(source);
+    if (!raw || *raw < kQuickTimeEpochTo1970) {
+        return MediaDate{std::nullopt, MediaDateProblem::NoDate};
+    }
+    const std::uint64_t seconds = *raw - kQuickTimeEpochTo1970;
+    if (seconds > kLastSecond) {
+        return MediaDate{std::nullopt, MediaDateProblem::BadDate};
+    }
+    using namespace std::chrono;
+    const sys_seconds instant{std::chrono::seconds(static_cast<std::int64_t>(seconds))};
+    const sys_days day = floor<days>(instant);
+    const year_month_day date(day);
+    const hh_mm_ss<std::chrono::seconds> time(instant - day);
+    RecordedTime recorded;
+    recorded.civil = {static_cast<int>(date.year()),
+                      static_cast<int>(static_cast<unsigned>(date.month())),
+                      static_cast<int>(static_cast<unsigned>(date.day())),
+                      static_cast<int>(time.hours().count()),
+                      static_cast<int>(time.minutes().count()),
+                      static_cast<int>(time.seconds().count())};
+    recorded.zone = RecordedZone::Utc;
+    return MediaDate{recorded, MediaDateProblem::None};
 }
 
-MediaDate ReadDate(const AVDictionary* metadata)
+MediaDate ReadDate(const AVDictionary* metadata, ByteSource& source)
 {
     // Apple's own tag keeps the local time with its offset.
     const TimeText apple = ReadIsoTime(Tag(metadata, "com.apple.quicktime.creationdate"));
     if (apple.reading != TextReading::Absent) {
         return FromText(apple);
     }
-    // The movie header's, which libavformat gives as UTC ("…Z"); it leaves
-    // out a time of zero. One before 1970 is no real time.
-    const TimeText header = ReadIsoTime(Tag(metadata, "creation_time"));
-    if (header.reading == TextReading::Found && header.time.zone != RecordedZone::Utc) {
-        return MediaDate{std::nullopt, MediaDateProblem::BadDate};
-    }
-    if (header.reading == TextReading::Bad && IsBefore1970(Tag(metadata, "creation_time"))) {
-        return MediaDate{std::nullopt, MediaDateProblem::NoDate};
-    }
-    return FromText(header);
+    return HeaderDate(source);
 }
 
 // A movie has a track at least, with its format and its samples listed:
@@ -166,7 +185,7 @@ MediaDate ReadVideoDate(ByteSource& source)
     // On failure it frees the context (but not our IO).
     if (avformat_open_input(&format, nullptr, av_find_input_format("mov"), &options) == 0) {
         const bool whole = source.Failed() == 0 && HasACompleteTrack(*format);
-        result = whole ? ReadDate(format->metadata) : MediaDate{std::nullopt, MediaDateProblem::Unreadable};
+        result = whole ? ReadDate(format->metadata, source) : MediaDate{std::nullopt, MediaDateProblem::Unreadable};
         avformat_close_input(&format);
     } else if (source.Failed() == 0 && source.Size() == 0) {
         result.problem = MediaDateProblem::NotMedia;

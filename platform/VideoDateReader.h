@@ -11,7 +11,7 @@ void InitializeVideoDateReader();
 
 // The capture time: Apple's com.apple.quicktime.creationdate with its offset
 // where the file has it, else the movie header's creation time, which is
-// UTC (a time of zero, or before 1970, is none). Only the header is read:
-// the demuxer seeks past the media data. Safe on several threads at once,
+// UTC (a time of zero, or before 1970 in the header's own 1904 epoch, is
+// none). Only the header is read: the demuxer seeks past the media data. Safe on several threads at once,
 // each with its own source. Never throws.
 MediaDate ReadVideoDate(ByteSource& source);

@@ -78,6 +78,52 @@ TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)
     EXPECT_EQ(rows[0].current, (FileTime{kOwnTime, 250'000'000}));
 }
 
+TEST_F(PreviewJobTest, ACaptureDateAloneKeepsTheFilesTimeOfDayAndStandsBeforeTheName)
+{
+    Selection selection = Select({"IMG_20240203_123456.jpg"});
+    RecordedTime dateAlone = Taken(2020, 5, 6, 0, 0, 0, RecordedZone::Local);
+    dateAlone.hasTimeOfDay = false;
+    platform.media["/p/IMG_20240203_123456.jpg"] = {dateAlone, MediaDateProblem::None};
+    const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::CaptureTime);
+    ASSERT_EQ(rows.size(), 1u);
+    // 2020-05-06 at the file's own 22:13:20.25.
+    EXPECT_EQ(rows[0].target, (FileTime{1'588'803'200, 250'000'000}));
+    EXPECT_EQ(rows[0].source, PreviewSource::Capture);
+    EXPECT_EQ(rows[0].reason, "");
+}
+
+// The name speaks only for a file without a date of its own: one that is no
+// photo or video, or one that records none; never for one that lies or
+// cannot be read.
+TEST_F(PreviewJobTest, TheNameSpeaksOnlyWhereTheContentHasNoDate)
+{
+    const struct {
+        MediaDateProblem problem;
+        const char* reason;  // with no new time
+    } cases[] = {
+        {MediaDateProblem::NotMedia, nullptr},
+        {MediaDateProblem::NoDate, nullptr},
+        {MediaDateProblem::Unreadable, "読み込めません"},
+        {MediaDateProblem::BadDate, "撮影日時が正しくありません"},
+    };
+    for (const auto& c : cases) {
+        platform.media.clear();
+        Selection selection = Select({"IMG_20240203_123456.jpg"});
+        platform.media["/p/IMG_20240203_123456.jpg"] = {std::nullopt, c.problem};
+        const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::CaptureTime);
+        ASSERT_EQ(rows.size(), 1u);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(rows[0].target, (FileTime{1'706'963'696, 0})) << MediaDateProblemText(c.problem);
+            EXPECT_EQ(rows[0].source, PreviewSource::FileName);
+            EXPECT_EQ(rows[0].reason, "");
+        } else {
+            EXPECT_FALSE(rows[0].target) << MediaDateProblemText(c.problem);
+            EXPECT_EQ(rows[0].source, PreviewSource::None);
+            EXPECT_EQ(rows[0].reason, c.reason);
+        }
+    }
+}
+
 TEST_F(PreviewJobTest, TheNameOnlyNeverTheHeader)
 {
     Selection selection = Select({"a.jpg", "IMG_20240203_123456.jpg"});

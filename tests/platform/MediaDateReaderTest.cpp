@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -208,17 +209,56 @@ INSTANTIATE_TEST_SUITE_P(
                               MediaDateProblem::None},
                     PhotoCase{"xmp_photoshop", "'-XMP-photoshop:DateCreated=2024:02:03 12:34:56Z'",
                               "XMP-photoshop:DateCreated", MediaDateProblem::None, RecordedZone::Utc},
+                    // The capture date before the time the file was made.
+                    PhotoCase{"xmp_photoshop_before_create_date",
+                              "'-XMP-photoshop:DateCreated=2014:01:01 08:00:00' "
+                              "'-XMP-xmp:CreateDate=2014:06:01 10:00:00'",
+                              "XMP-photoshop:DateCreated", MediaDateProblem::None},
+                    PhotoCase{"exif_create_date_before_xmp",
+                              "'-CreateDate=2024:02:03 12:34:56' '-XMP-photoshop:DateCreated=2014:01:01 08:00:00'",
+                              "CreateDate", MediaDateProblem::None},
                     PhotoCase{
                         "exif_before_xmp",
                         "'-DateTimeOriginal=2024:02:03 12:34:56' '-XMP-exif:DateTimeOriginal=2020:01:01 00:00:00'",
                         "DateTimeOriginal", MediaDateProblem::None}));
+
+// An XMP capture date may be a date alone: it is one, not a bad time.
+TEST_F(MediaFiles, AnXmpDateAloneIsADateWithoutATimeOfDay)
+{
+    struct {
+        const char* exiftool;
+        const char* tag;  // the date exiftool reads, "2014:01:01"
+    } const cases[] = {
+        {"'-XMP-photoshop:DateCreated=2020:05:06'", "XMP-photoshop:DateCreated"},
+        {"'-XMP-photoshop:DateCreated=2014:01:01' '-XMP-xmp:CreateDate=2014:06:01 10:00:00'",
+         "XMP-photoshop:DateCreated"},
+        {"'-XMP-xmp:CreateDate=2019:12:31'", "XMP-xmp:CreateDate"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = Jpeg("date_alone" + std::to_string(index++) + ".jpg", c.exiftool);
+        const std::optional<std::string> written =
+            Output("exiftool -s3 " + Quote(std::string("-") + c.tag) + " " + Quote(path));
+        ASSERT_TRUE(written && written->size() == 10) << c.exiftool;
+        const MediaDate date = ReadFile(path);
+        EXPECT_EQ(date.problem, MediaDateProblem::None) << c.exiftool << ": " << Describe(date);
+        ASSERT_TRUE(date.time) << c.exiftool;
+        EXPECT_FALSE(date.time->hasTimeOfDay) << c.exiftool;
+        EXPECT_EQ(date.time->civil, (CivilTime{std::stoi(written->substr(0, 4)), std::stoi(written->substr(5, 2)),
+                                               std::stoi(written->substr(8, 2)), 0, 0, 0}))
+            << c.exiftool;
+    }
+}
 
 // Files that lie get no time and a reason, never a guess.
 INSTANTIATE_TEST_SUITE_P(
     Lying, PhotoDates,
     testing::Values(
         PhotoCase{"no_date", "", "", MediaDateProblem::NoDate},
+        // EXIF's "unknown": no date, and the name may speak.
         PhotoCase{"zero_date", "'-DateTimeOriginal#=0000:00:00 00:00:00'", "", MediaDateProblem::NoDate},
+        PhotoCase{"blank_date", "'-DateTimeOriginal#=                   ' '-CreateDate#=    :  :     :  :  '", "",
+                  MediaDateProblem::NoDate},
         PhotoCase{"february_30", "'-DateTimeOriginal#=2024:02:30 12:34:56' '-CreateDate=2024:02:03 12:34:56'", "",
                   MediaDateProblem::BadDate},
         PhotoCase{"offset_99", "'-DateTimeOriginal=2024:02:03 12:34:56' '-OffsetTimeOriginal#=+99:00'", "",
@@ -236,7 +276,7 @@ TEST_F(MediaFiles, ATruncatedHeaderGivesNoTime)
         const std::string cut = dir_.CreateFile("cut" + std::to_string(size) + ".jpg", bytes.substr(0, size));
         const MediaDate date = ReadFile(cut);
         EXPECT_FALSE(date.time) << size << ": " << Describe(date);
-        EXPECT_NE(date.problem, MediaDateProblem::None) << size;
+        EXPECT_EQ(date.problem, MediaDateProblem::Unreadable) << size;
     }
 }
 
@@ -252,16 +292,65 @@ TEST_F(MediaFiles, AVideoWithItsHeaderCutShortGivesNoTime)
         const std::string cut = dir_.CreateFile("cut" + std::to_string(size) + ".mp4", bytes.substr(0, size));
         const MediaDate date = ReadFile(cut);
         EXPECT_FALSE(date.time) << size << ": " << Describe(date);
-        EXPECT_NE(date.problem, MediaDateProblem::None) << size;
+        EXPECT_EQ(date.problem, MediaDateProblem::Unreadable) << size;
     }
 }
 
+// Whatever its size: a file that is no photo or video by its first bytes
+// may have a date in its name.
 TEST_F(MediaFiles, NotAPhotoNorAVideo)
 {
-    for (const std::string& content : {std::string(), std::string("plain text\n"), std::string(5000, '\0')}) {
-        const MediaDate date = ReadFile(dir_.CreateFile("file.txt", content));
-        EXPECT_FALSE(date.time);
-        EXPECT_NE(date.problem, MediaDateProblem::None);
+    for (const std::string& content :
+         {std::string(), std::string("x"), std::string("plain text\n"), std::string("a note of thirty bytes, or so\n"),
+          std::string(5000, '\0'), std::string("RIFF\x10\0\0\0WAVEfmt ", 16), std::string("II*")}) {
+        const MediaDate date = ReadFile(dir_.CreateFile("IMG_20240203_123456.txt", content));
+        EXPECT_FALSE(date.time) << content;
+        EXPECT_EQ(date.problem, MediaDateProblem::NotMedia) << content;
+    }
+}
+
+// A photo by its first bytes whose header is broken or lies: a reason, never
+// "no date", which would let the name guess.
+TEST_F(MediaFiles, APhotoWithABrokenHeaderIsUnreadable)
+{
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string date = "'-DateTimeOriginal=2024:02:03 12:34:56' ";
+    // ffmpeg's JPEG begins with its JFIF segment; exiftool puts EXIF after it.
+    const std::string jpeg = bytesOf(Jpeg("whole.jpg", date));
+    ASSERT_GT(jpeg.size(), 6u);
+    const std::size_t firstSegment =
+        4 + ((std::size_t{static_cast<unsigned char>(jpeg[4])} << 8) | static_cast<unsigned char>(jpeg[5]));
+    const std::string png = dir_.Path() + "/whole.png";
+    ASSERT_TRUE(Succeeds("ffmpeg -v error -y -f lavfi -i color=c=blue:s=64x64 -frames:v 1 " + Quote(png)));
+    const std::string tiffPath = dir_.Path() + "/whole.tif";
+    ASSERT_TRUE(Succeeds("ffmpeg -v error -y -i " + Quote(png) + " " + Quote(tiffPath)));
+    ASSERT_TRUE(Succeeds("exiftool -q -overwrite_original " + date + Quote(tiffPath) + " " + Quote(png)));
+    const std::string tiff = bytesOf(tiffPath);
+    ASSERT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+    ASSERT_TRUE(ReadFile(tiffPath).time);
+    // The first directory's offset, little-endian as ffmpeg writes it, past the end.
+    std::string pastEnd = tiff;
+    const std::uint32_t offset = static_cast<std::uint32_t>(tiff.size()) + 1000;
+    for (int i = 0; i < 4; ++i) {
+        pastEnd[4 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"jpeg_start_only.jpg", jpeg.substr(0, 2)},
+        {"jpeg_first_segment_only.jpg", jpeg.substr(0, firstSegment)},
+        {"tiff_cut_at_200.tif", tiff.substr(0, 200)},
+        {"tiff_directory_past_its_end.tif", pastEnd},
+        {"png_cut_at_40.png", bytesOf(png).substr(0, 40)},
+    };
+    for (const auto& c : cases) {
+        const MediaDate read = ReadFile(dir_.CreateFile(c.name, c.bytes));
+        EXPECT_FALSE(read.time) << c.name << ": " << Describe(read);
+        EXPECT_EQ(read.problem, MediaDateProblem::Unreadable) << c.name << ": " << Describe(read);
     }
 }
 
@@ -318,6 +407,81 @@ TEST_F(MediaFiles, VideosGiveTheHeaderTimeAsUtcAndApplesWithItsOffset)
     EXPECT_EQ(date.problem, MediaDateProblem::NoDate) << Describe(date);
     EXPECT_FALSE(date.time);
 }
+
+// Makes the movie header of an MP4 from ffmpeg (moov last, version 0) a
+// version-1 header, whose times are 64 bits, with the given creation time.
+constexpr const char* kVersion1Header = R"(
+import struct, sys
+path, created = sys.argv[1], int(sys.argv[2])
+data = open(path, 'rb').read()
+movie = data.rfind(b'moov') - 4
+header = data.find(b'mvhd', movie) - 4
+size = struct.unpack('>I', data[header:header + 4])[0]
+body = data[header + 8:header + size]
+assert body[0] == 0
+duration = struct.unpack('>I', body[16:20])[0]
+body = b'\x01' + body[1:4] + struct.pack('>QQ', created, created) + body[12:16] + struct.pack('>Q', duration) + body[20:]
+data = data[:header] + struct.pack('>I', len(body) + 8) + b'mvhd' + body + data[header + size:]
+data = data[:movie] + struct.pack('>I', struct.unpack('>I', data[movie:movie + 4])[0] + 12) + data[movie + 4:]
+open(path, 'wb').write(data)
+)";
+
+struct HeaderCase {
+    const char* name;                       // with the extension that picks ffmpeg's muxer
+    const char* createDate;                 // what exiftool writes as the header's time (UTC); empty: ffmpeg's zero
+    std::optional<std::uint64_t> version1;  // the header made version 1 with this raw time
+    MediaDateProblem problem;
+    std::int64_t instant = 0;  // with a time
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MovieHeaderTimes : public MediaFiles, public testing::WithParamInterface<HeaderCase> {};
+
+// The header counts from 1904. A time before 1970 there, which libavformat
+// would take as seconds since 1970 (1950 as 2016), is none.
+TEST_P(MovieHeaderTimes, BeforeNineteenSeventyInTheHeadersOwnEpochIsNone)
+{
+    const HeaderCase& c = GetParam();
+    const std::string path = Mp4(c.name, "");
+    if (*c.createDate != '\0') {
+        ASSERT_TRUE(Succeeds("exiftool -q -overwrite_original -api QuickTimeUTC " +
+                             Quote(std::string("-QuickTime:CreateDate=") + c.createDate) + " " + Quote(path)));
+    }
+    if (c.version1) {
+        if (!Have("python3")) {
+            GTEST_SKIP() << "python3 is not installed";
+        }
+        ASSERT_TRUE(
+            Succeeds("python3 -c " + Quote(kVersion1Header) + " " + Quote(path) + " " + std::to_string(*c.version1)));
+    }
+    const MediaDate date = ReadFile(path);
+    EXPECT_EQ(date.problem, c.problem) << Describe(date);
+    if (c.problem != MediaDateProblem::None) {
+        EXPECT_FALSE(date.time) << Describe(date);
+        return;
+    }
+    ASSERT_TRUE(date.time);
+    EXPECT_EQ(date.time->zone, RecordedZone::Utc);
+    EXPECT_EQ(Instant(date), (FileTime{c.instant, 0}));
+    EXPECT_EQ(Instant(date),
+              ExiftoolInstant(path, "QuickTime:CreateDate", "-api QuickTimeUTC -d '%Y:%m:%d %H:%M:%S%z'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Epoch, MovieHeaderTimes,
+    testing::Values(HeaderCase{"zero.mp4", "", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"first_second.mp4", "1904:01:01 00:00:01+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_1950.mov", "1950:06:01 12:00:00+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_1969.mp4", "1969:12:31 23:59:59+00:00", std::nullopt, MediaDateProblem::NoDate},
+                    HeaderCase{"in_2021.mov", "2021:05:06 07:08:09+00:00", std::nullopt, MediaDateProblem::None,
+                               1'620'284'889},
+                    HeaderCase{"version1_1950.mp4", "", 1'464'782'400, MediaDateProblem::NoDate},
+                    HeaderCase{"version1_2021.mp4", "", 3'703'129'689, MediaDateProblem::None, 1'620'284'889},
+                    HeaderCase{"version1_past_9999.mp4", "", std::uint64_t{1} << 63, MediaDateProblem::BadDate}));
 
 // A counter of this process's reads from /proc/self/io ("rchar:" bytes,
 // "syscr:" calls); -1 where it cannot be read.
