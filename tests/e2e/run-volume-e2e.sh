@@ -152,7 +152,7 @@ dialog_ready() {
 # mnemonic once the menu shows (a window of the program's, with no title).
 menu() {
     local before
-    before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort)
+    before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort) || true
     xdotool key shift+F10
     for _ in $(seq 100); do
         if xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort | comm -13 <(echo "$before") - |
