@@ -7,7 +7,8 @@
 # 1. The date dialog on 3 files whose times carry sub-seconds: every file
 #    gets the typed time as finely as the volume keeps times, no message, the
 #    status line counts 3; Ctrl+Z gives each its old time back as finely as
-#    the volume keeps it. Access times stay, where the volume keeps them.
+#    the volume keeps it. Access times stay, where the volume keeps them
+#    (all but FAT32).
 # 2. 日時をずらす by +1 hour through the preview, on files with sub-seconds:
 #    each moves by the hour as finely as the volume keeps it, all counted;
 #    Ctrl+Z back. Access times stay.
@@ -103,7 +104,8 @@ within() { local d=$(($1 - $2)); ((d < 0 ? -d < step : d < step)); }
 # put FOLDER/NAME MTIME ATIME [SOURCE]: a file on the volume, a copy of
 # SOURCE or holding its own name, last written and read at those times;
 # what the volume kept of them is remembered as its old times. touch
-# sets both times first: the FAT drivers ignore a set that leaves one out.
+# sets both times first: the FAT drivers ignore a set that leaves one out
+# (so there the access time stays the modification time).
 put() {
     local path=$store/$1
     mkdir -p "${path%/*}"

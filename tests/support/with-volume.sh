@@ -22,7 +22,8 @@
 #   VOLUME_STEP_NS     the finest step of a modification time the volume
 #                      keeps, in nanoseconds
 #   VOLUME_KEEPS_ATIME 1 where an access time is kept apart from the
-#                      modification time, 0 where the driver does not
+#                      modification time; 0 on FAT32, whose driver reads
+#                      the modification time back as the access time
 set -euo pipefail
 
 self=$(realpath "$0")
@@ -88,7 +89,7 @@ fi
 
 case "$kind" in
 fat32) tools=(mkfs.vfat fusefat) step=2000000000 atime=0 fuse=1 loop=0 ;;
-exfat) tools=(mkfs.exfat mount.exfat-fuse losetup) step=1000000000 atime=0 fuse=1 loop=1 ;;
+exfat) tools=(mkfs.exfat mount.exfat-fuse losetup) step=1000000000 atime=1 fuse=1 loop=1 ;;
 ntfs) tools=(mkntfs ntfs-3g) step=100 atime=1 fuse=1 loop=0 ;;
 ext4-128) tools=(mkfs.ext4 losetup) step=1000000000 atime=1 fuse=0 loop=1 ;;
 *) usage ;;
