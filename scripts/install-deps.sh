@@ -19,6 +19,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     python3-fusepy
     sshfs openssh-server
+    fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
 )
 # exiftool, ffmpeg and heif-enc make the photos and videos the capture time
 # tests read; the exiv2 command is the benchmark's reference.
@@ -26,6 +27,9 @@ packages=(
 # the FUSE tests' share without it, others skip those tests. The SSH server is
 # only there for the sshfs test, which starts its own on 127.0.0.1; the
 # package's own service is not started here.
+# fusefat, exfat-fuse, exfatprogs, dosfstools and ntfs-3g make and mount the
+# FAT32, exFAT and NTFS images of the volume tests (memory cards, phones'
+# exports and Windows disks keep times coarser than ext4 does).
 if [[ "${FDC_WITH_PACKAGING:-0}" == 1 ]]; then
     packages+=(dpkg-dev debhelper lintian devscripts man-db desktop-file-utils appstream file weston)
 fi

@@ -2,9 +2,11 @@
 """Prints the label texts (and the status line's) of the program's visible
 window with the given title, read from the accessibility tree, one per line; exits 1 when none
 shows within SECONDS. The main window (a frame) is passed over, as a notice
-shares its caption, unless a third argument "frame" asks for it alone.
+shares its caption, unless a third argument "frame" asks for it alone;
+"alert" asks for a message box alone (the progress window shares the
+caption too).
 
-  window-texts.py TITLE SECONDS [frame]
+  window-texts.py TITLE SECONDS [frame|alert]
 """
 import sys
 import time
@@ -12,7 +14,15 @@ import time
 import pyatspi
 
 title, seconds = sys.argv[1], float(sys.argv[2])
-want_frame = len(sys.argv) > 3 and sys.argv[3] == "frame"
+want = sys.argv[3] if len(sys.argv) > 3 else ""
+
+
+def wanted(role):
+    if want == "frame":
+        return role == pyatspi.ROLE_FRAME
+    if want == "alert":
+        return role == pyatspi.ROLE_ALERT
+    return role != pyatspi.ROLE_FRAME
 
 
 def label_texts(node):
@@ -33,7 +43,7 @@ while True:
             if (
                 window is not None
                 and window.name == title
-                and (window.getRole() == pyatspi.ROLE_FRAME) == want_frame
+                and wanted(window.getRole())
                 and window.getState().contains(pyatspi.STATE_SHOWING)
             ):
                 texts = list(label_texts(window))
