@@ -39,7 +39,10 @@ Plan Plan::Restore(const ChangeRecord& record)
     plan.purpose = Purpose::Restore;
     plan.times = record.before;
     plan.expected = record.after;
-    plan.stamps = record.stamps;
+    plan.stamps.reserve(record.sizes.size());
+    for (const std::int64_t size : record.sizes) {
+        plan.stamps.push_back({{}, size, {}});
+    }
     return plan;
 }
 

@@ -209,7 +209,7 @@ private:
                 // A change remembers what it can take back: a file that had
                 // this time already has nothing to give back.
                 if (!restore && file.times.modified != set.readBack.modified) {
-                    result.undo.Add(name, file.times.modified, set.readBack.modified, UndoStamp(file), link);
+                    result.undo.Add(name, file.times.modified, set.readBack.modified, file.size, link);
                 }
                 return true;
             });
@@ -225,7 +225,7 @@ private:
             // Left at a time of the volume's own: Ctrl+Z still knows it.
             if (left) {
                 result.failure->fileLeftChanged = true;
-                result.undo.Add(name, file.times.modified, *left, UndoStamp(file), link);
+                result.undo.Add(name, file.times.modified, *left, file.size, link);
             }
             return false;
         });
@@ -269,12 +269,6 @@ private:
         return true;
     }
 
-    // A file as the undo record tells it from another: by its size. Its
-    // status change moves with the set, and a share may number its files
-    // anew once it has forgotten them (sshfs does), while Ctrl+Z may come
-    // much later.
-    static FileStamp UndoStamp(const OpenedFile& file) { return {{}, file.size, {}}; }
-
     Decision Decide(std::size_t i, const OpenedFile& file, FileTime& target)
     {
         const FileTime& now = file.times.modified;
@@ -314,7 +308,7 @@ private:
     bool Skip(RunResult& result, std::size_t i, std::string_view name, bool link, const FileTime& holds)
     {
         result.skipped.push_back(PathOf(plan_.directory, name));
-        result.undo.Add(name, plan_.times[i], holds, StampAt(plan_, i), link);
+        result.undo.Add(name, plan_.times[i], holds, StampAt(plan_, i).size, link);
         result.unsettled.Add(name);
         return true;
     }
@@ -343,7 +337,8 @@ private:
         // What a restore did not reach can be tried again.
         if (plan_.purpose == Plan::Purpose::Restore) {
             for (std::size_t i = end; i < plan_.Size(); ++i) {
-                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], StampAt(plan_, i), IsLink(plan_, i));
+                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], StampAt(plan_, i).size,
+                                IsLink(plan_, i));
             }
         }
         job_.ready_ = true;
@@ -376,7 +371,7 @@ RunResult PlanJob::TakeResult()
     if (!ready_ && plan_->purpose == Plan::Purpose::Restore) {
         // The file in hand and those after it are not given back yet.
         for (std::size_t i = reached_; i < plan_->Size(); ++i) {
-            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], StampAt(*plan_, i),
+            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], StampAt(*plan_, i).size,
                              IsLink(*plan_, i));
         }
     }

@@ -1,13 +1,12 @@
 #include "core/RunResult.h"
 
-void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now, const FileStamp& stamp,
-                       bool link)
+void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now, std::int64_t size, bool link)
 {
     // The lists stay in step: a name the list cannot take has no times either.
     if (names.Add(name)) {
         before.push_back(was);
         after.push_back(now);
-        stamps.push_back(stamp);
+        sizes.push_back(size);
         if (link) {
             links.push_back(static_cast<std::uint32_t>(names.Size() - 1));
         }
@@ -19,7 +18,7 @@ void ChangeRecord::Reserve(const NameList& upTo)
     names.Reserve(upTo.Size(), upTo.Bytes().size());
     before.reserve(upTo.Size());
     after.reserve(upTo.Size());
-    stamps.reserve(upTo.Size());
+    sizes.reserve(upTo.Size());
 }
 
 void NamedTimes::Reserve(const NameList& upTo)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/FileStamp.h"
 #include "core/FileTime.h"
 #include "core/NameList.h"
 
@@ -15,19 +14,21 @@
 // each with its last-write time before the run and the one the run left.
 // links holds, ascending, the indices of names the listing saw as links to
 // a file: those are followed again when the change is taken back.
-// stamps tells each file from another put under its name since (its
-// status change time is left out: the run's own set moved it).
+// sizes tells each file from another put under its name since, as far as
+// a record kept for long can: its status change moves with the run's own
+// set, and a share may number its files anew once it has forgotten them
+// (sshfs does). Below zero: not known.
 struct ChangeRecord {
     std::string directory;
     NameList names;
     std::vector<FileTime> before;
     std::vector<FileTime> after;
-    std::vector<FileStamp> stamps;
+    std::vector<std::int64_t> sizes;
     std::vector<std::uint32_t> links;
 
     std::size_t Size() const { return names.Size(); }
     bool Empty() const { return names.Empty(); }
-    void Add(std::string_view name, const FileTime& was, const FileTime& now, const FileStamp& stamp, bool link);
+    void Add(std::string_view name, const FileTime& was, const FileTime& now, std::int64_t size, bool link);
     // Room for as many names and bytes as a run may add, taken once.
     void Reserve(const NameList& upTo);
 };

@@ -604,8 +604,8 @@ TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
     record.directory = temp.Path() + "/";
     const FileTime old{kOld, 0};
     const FileTime changed{kConfirmed, 0};
-    record.Add("file", old, changed, {}, false);
-    record.Add("hard", old, changed, {}, false);
+    record.Add("file", old, changed, -1, false);
+    record.Add("hard", old, changed, -1, false);
     const timespec times[2] = {{kOld, 0}, {kConfirmed, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("file").c_str(), times, 0), 0);
     const RunResult restore = RunPlan(Plan::Restore(record), platform);
