@@ -79,6 +79,9 @@ private slots:
             << RunSummary::Failed(Kind::Change, 2, 5, "c.txt") << QStringLiteral("c.txt");
         QTest::newRow("failed, long name")
             << RunSummary::Failed(Kind::Change, 99999, 100000, longName) << QString::fromStdString(longName);
+        QTest::newRow("failed, left at another time, long name")
+            << RunSummary::FailedLeftChanged(Kind::Change, 99999, 100000, longName) << QString::fromStdString(longName);
+        QTest::newRow("beyond the volume") << RunSummary::BeyondVolume() << QString();
         QTest::newRow("no answer, long name")
             << RunSummary::Abandoned(Kind::Restore, 999999, 1000000, longName) << QString::fromStdString(longName);
         QTest::newRow("nothing to undo") << RunSummary::NothingToUndo() << QString();
