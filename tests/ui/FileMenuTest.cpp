@@ -10,6 +10,7 @@
 #include "ui/Main.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/preview/PreviewCommand.h"
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,6 +200,41 @@ private slots:
         // The names: the date in them where the file records none.
         QCOMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_sec, time_t(1'706'963'696));
         QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_nsec, kOwnNs);
+    }
+
+    // Many files: the rows are made where they are read and go into the
+    // table a bounded batch at a time, in list order, every one of them.
+    void aLargePreviewFillsInBoundedBatches()
+    {
+        constexpr int kFiles = 5000;
+        for (int i = 0; i < kFiles; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "IMG_20240203_12%02d%02d_%04d.jpg", i / 60 % 60, i % 60, i);
+            MakeFile(name);
+        }
+        MainForm->Session()->Refresh();
+        WaitUntilRead();
+        PickFromMenu(Qt::Key_N);
+        QVERIFY(Preview() != nullptr);
+        PreviewModel* model = Preview()->Model;
+        int largest = 0;
+        int inserted = model->rowCount();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            QCOMPARE(first, inserted);  // after those already there
+            largest = std::max(largest, last - first + 1);
+            inserted = last + 1;
+        });
+        QTRY_VERIFY(Preview()->Complete());
+        QCOMPARE(model->rowCount(), kFiles + 3);
+        QCOMPARE(inserted, kFiles + 3);
+        QVERIFY2(largest <= int(PreviewCommand::kMostRowsAtOnce), qPrintable(QString::number(largest)));
+        // In the order listed, each with its date.
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("DSC_0001.JPG"));
+        QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("IMG_20240203_120000_0000.jpg"));
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("2024/02/03 12:00:00"));
+        QCOMPARE(model->ChangeCount(), std::size_t(kFiles + 2));
+        QTest::keyClick(Preview(), Qt::Key_Escape);
+        QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
     }
 
     void cancellingThePreviewChangesNothing()
