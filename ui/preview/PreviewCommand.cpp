@@ -7,6 +7,7 @@
 #include "ui/preview/TShiftForm.h"
 #include "ui/run/RunController.h"
 #include "ui/run/RunJob.h"
+#include "ui/widgets/CloseKeys.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -39,8 +40,10 @@ void PreviewCommand::Shift(Selection selection)
         }
         return;
     }
-    if (const std::optional<std::int64_t> offset = TShiftForm::Ask(notifier_, window_)) {
-        Start(std::move(selection), PreviewWay::Shift, *offset);
+    TShiftForm form(notifier_, window_);
+    CloseKeys::EndProgramFrom(&form, window_);
+    if (form.ShowModal() == QDialog::Accepted) {
+        Start(std::move(selection), PreviewWay::Shift, form.OffsetNanoseconds());
     }
 }
 
@@ -60,6 +63,7 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
     readingEnded_ = false;
     auto* form = new TPreviewForm(window_);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    CloseKeys::EndProgramFrom(form, window_);
     form_ = form;
     form->SetTotal(total);
     connect(form, &TPreviewForm::Accepted, this, [this] {
