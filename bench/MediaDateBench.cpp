@@ -10,6 +10,7 @@
 // (default 3), and the ratio to exiv2.
 #include "bench/BenchSupport.h"
 #include "core/PreviewJob.h"
+#include "core/PreviewRowSink.h"
 #include "platform/MediaDateReader.h"
 #include "platform/PosixPlatform.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <span>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -44,14 +46,20 @@ std::size_t ReadAll(PosixPlatform& platform, const std::string& folder, const st
     for (const std::string& name : names) {
         selection.names.Add(name);
     }
+    // Counts the rows as the reading thread is told of them.
+    struct Counter final : PreviewRowSink {
+        std::size_t dated = 0;
+        void RowsRead(std::span<const PreviewRow> rows) override
+        {
+            for (const PreviewRow& row : rows) {
+                dated += row.source == PreviewSource::Capture ? 1 : 0;
+            }
+        }
+    } counter;
     PreviewJob job(std::move(selection), PreviewWay::CaptureTime);
     Unstopped observer;
-    job.Exec(platform, observer);
-    std::size_t dated = 0;
-    for (const PreviewRow& row : job.TakeReadyRows()) {
-        dated += row.source == PreviewSource::Capture ? 1 : 0;
-    }
-    return dated;
+    job.Exec(platform, observer, counter);
+    return counter.dated;
 }
 
 // exiv2 over all the files as one process, its output thrown away.

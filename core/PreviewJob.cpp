@@ -2,7 +2,9 @@
 
 #include "core/NameDate.h"
 #include "core/PackedFileDate.h"
+#include "core/PipelineDepth.h"
 #include "core/Platform.h"
+#include "core/PreviewRowSink.h"
 #include "core/RecordedTime.h"
 #include "core/ScopedFile.h"
 
@@ -14,10 +16,6 @@
 
 namespace {
 
-// Reads slower than this wait on a server: more threads share the waits.
-constexpr auto kSlowRead = std::chrono::milliseconds(1);
-constexpr std::size_t kMostReaders = 32;
-constexpr std::size_t kReadersAddedAtOnce = 4;
 // How often the job looks at its readers, tells how far it is and asks
 // whether to stop.
 constexpr auto kTick = std::chrono::milliseconds(10);
@@ -32,19 +30,33 @@ bool IsSettable(Platform& platform, const FileTime& time)
 }  // namespace
 
 PreviewJob::PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs)
-    : selection_(std::move(selection)), way_(way), shiftNs_(shiftNs), rows_(selection_.names.Size()),
-      read_(selection_.names.Size(), false)
+    : selection_(std::move(selection)), way_(way), shiftNs_(shiftNs)
 {
 }
 
-PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t index) const
+void PreviewJob::NoteOpen(std::int64_t nanoseconds)
+{
+    nanoseconds = std::max<std::int64_t>(nanoseconds, 1);
+    std::int64_t fastest = fastestOpenNs_.load();
+    while ((fastest == 0 || nanoseconds < fastest) && !fastestOpenNs_.compare_exchange_weak(fastest, nanoseconds)) {
+    }
+}
+
+PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t index)
 {
     PreviewRow row;
     const std::string_view name = selection_.names[index];
     row.name.assign(name);
     const LinkRule links = LinkRuleAt(selection_.links, index);
+    const auto start = std::chrono::steady_clock::now();
     ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
     const OpenedFile& opened = file.File();
+    // Timed only where it opened: a name that fails at once says nothing of
+    // what an open costs.
+    if (opened.IsOpen()) {
+        NoteOpen(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    }
     if (!opened.IsOpen()) {
         row.reason = opened.error == EWOULDBLOCK ? "使用中です"
                      : opened.error == ELOOP     ? "一覧のあとで置き換えられました"
@@ -121,11 +133,7 @@ void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
         if (index >= total) {
             return;
         }
-        const auto start = std::chrono::steady_clock::now();
         PreviewRow row = Read(platform, directory, index);
-        if (std::chrono::steady_clock::now() - start > kSlowRead) {
-            ++slowCalls_;
-        }
         const std::lock_guard<std::mutex> lock(mutex_);
         rows_[index] = std::move(row);
         read_[index] = true;
@@ -138,13 +146,20 @@ void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
     }
 }
 
-void PreviewJob::Exec(Platform& platform, RunObserver& observer)
+void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink& sink)
 {
     const std::size_t total = Total();
+    {
+        // Made here, on the job's own thread, not where the job was made.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        rows_.resize(total);
+        read_.assign(total, false);
+    }
     const DirectorySession directory(platform, selection_.directory);
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> readers;
-    const auto addReaders = [&](std::size_t count) {
-        for (std::size_t i = 0; i < count && readers.size() < std::min(kMostReaders, total); ++i) {
+    const auto growTo = [&](std::size_t count) {
+        while (readers.size() < std::min(count, total)) {
             try {
                 readers.emplace_back([this, &platform, &directory] { Work(platform, directory); });
             } catch (const std::system_error&) {
@@ -152,15 +167,22 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer)
             }
         }
     };
-    // As many as there are processors: reading a header costs processor
-    // time; more only where the reads wait.
-    addReaders(std::max(1u, std::thread::hardware_concurrency()));
+    // One a processor to start with: reading a header costs processor time.
+    // Then as the volume's opens say (ThreadsOnVolume): more only where they
+    // wait on a server.
+    growTo(processors);
+    std::size_t told = 0;
     for (;;) {
         std::size_t ready = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             allRead_.wait_for(lock, kTick, [&] { return readyCount_ >= total; });
             ready = readyCount_;
+        }
+        // Rows below ready are final: no reader writes them again.
+        if (ready > told) {
+            sink.RowsRead(std::span<const PreviewRow>(rows_).subspan(told, ready - told));
+            told = ready;
         }
         if (ready >= total) {
             break;
@@ -170,30 +192,20 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer)
             stop_ = true;
             break;
         }
-        if (slowCalls_.exchange(0) > 0) {
-            addReaders(kReadersAddedAtOnce);
-        }
+        const std::size_t left = total - std::min(next_.load(), total);
+        growTo(ThreadsOnVolume(static_cast<double>(fastestOpenNs_.load()), left, readers.size(), processors));
     }
+    readerCount_ = readers.size();
     for (std::thread& reader : readers) {
         reader.join();
     }
     observer.ResultReady();
 }
 
-std::vector<PreviewRow> PreviewJob::TakeReadyRows()
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    // Copied, not moved: the plan is made from the rows once all are read.
-    std::vector<PreviewRow> rows(rows_.begin() + static_cast<std::ptrdiff_t>(taken_),
-                                 rows_.begin() + static_cast<std::ptrdiff_t>(readyCount_));
-    taken_ = readyCount_;
-    return rows;
-}
-
 bool PreviewJob::IsComplete() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return readyCount_ == rows_.size();
+    return readyCount_ == Total();
 }
 
 Plan PreviewJob::ToPlan() const

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "core/ChangeCommand.h"
+#include "core/DateDialog.h"
 #include "core/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/browse/BrowsingSession.h"
@@ -13,6 +14,7 @@
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunController.h"
 #include "ui/run/TProgressForm.h"
+#include "ui/widgets/CloseKeys.h"
 #include "ui/widgets/FocusFrameStyle.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/TBitBtn.h"
@@ -23,6 +25,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -159,9 +162,7 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // Enter or a double click on a file changes the selection's date, as 変更 does.
     connect(FileListBox1, &QAbstractItemView::activated, this, &TMainForm::ChangeBitBtnClick);
     // Ctrl+Q and Ctrl+W close the program, as 閉じる does.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::BitBtn1Click);
-    }
+    CloseKeys::Install(this, [this] { BitBtn1Click(); });
 
     progress_ = new ProgressTracker(this);
     ProgressForm = progress_->Form();
@@ -257,6 +258,11 @@ std::vector<int> TMainForm::SelectedIndices() const
 void TMainForm::SetDateDialog(DateDialog* dialog)
 {
     runs_->SetDateDialog(dialog);
+    // The date dialog ends the program with Ctrl+Q and Ctrl+W as this
+    // window does (a stand-in for it in a test is no window).
+    if (auto* form = dynamic_cast<QDialog*>(dialog)) {
+        CloseKeys::EndProgramFrom(form, this);
+    }
 }
 
 bool TMainForm::IsRunning() const

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <string>
 
 namespace {
@@ -56,5 +57,57 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The one rule for how many threads call a volume at once, for a change and
+// a preview alike: looked at again and again with what the volume answers,
+// where do the threads settle, and how do they get there?
+struct VolumeCase {
+    const char* what;
+    double fastestOpenNs;
+    std::size_t wanted;  // what the work asks for
+    std::size_t processors;
+    std::size_t settled;
+};
+
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();  // a preview: as many as the volume takes
+
+class ThreadsOnVolumeTest : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(ThreadsOnVolumeTest, SettleWhereTheRuleSays)
+{
+    const VolumeCase& test = GetParam();
+    std::size_t threads = 1;
+    for (int look = 0; look < 12; ++look) {
+        const std::size_t next = ThreadsOnVolume(test.fastestOpenNs, test.wanted, threads, test.processors);
+        EXPECT_GE(next, threads);      // never taken away
+        EXPECT_LE(next, 2 * threads);  // at most doubled at a time
+        threads = next;
+    }
+    EXPECT_EQ(threads, test.settled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, ThreadsOnVolumeTest,
+                         ::testing::Values(
+                             // Nothing timed yet: as they are.
+                             VolumeCase{"untimed", 0, kAll, 2, 1},
+                             // A local disk: few, one a processor at most, however many are asked for.
+                             VolumeCase{"local disk, a preview", 3'000, kAll, 2, 2},
+                             VolumeCase{"local disk, eight processors", 3'000, kAll, 8, 8},
+                             VolumeCase{"local disk, a change asking for many", 3'000, 40, 2, 2},
+                             VolumeCase{"local disk, a change asking for one", 3'000, 1, 2, 1},
+                             VolumeCase{"a busy local disk, just under the line", 49'000, kAll, 2, 2},
+                             // A share: many, and never more than 48.
+                             VolumeCase{"just over the line", 51'000, kAll, 2, 48},
+                             VolumeCase{"5 ms share, a preview", 5'000'000, kAll, 2, 48},
+                             VolumeCase{"5 ms share, many processors", 5'000'000, kAll, 16, 48},
+                             VolumeCase{"5 ms share, a change whose sets keep up with three", 5'000'000, 3, 2, 3},
+                             VolumeCase{"50 ms share, a change asking for more", 50'000'000, 500, 2, 48}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& param) {
+                             std::string name = param.param.what;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace

@@ -529,7 +529,10 @@ TEST_F(PlanJobTest, ARunGivenUpOnKeepsEveryFileWhoseSetReturned)
     PlanJob job(std::make_shared<const Plan>(plan));
     ReadyWatch watch;
     std::thread worker([&] { job.Exec(gated, watch); });
-    ASSERT_TRUE(Eventually([&] { return gated.IsHolding() && Time("B") == FileTime{kNewDate, 0}; }));
+    // The run is still calling: the fake is read under its lock.
+    ASSERT_TRUE(Eventually([&] {
+        return gated.IsHolding() && platform.ModifiedTimeOf("/d/B") == FileTime{kNewDate, 0};
+    }));
     const RunResult taken = job.TakeResult();
     EXPECT_FALSE(job.IsResultReady());
     EXPECT_EQ(taken.done, 2u);

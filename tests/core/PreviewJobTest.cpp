@@ -1,13 +1,18 @@
 // What a preview reads and the plan it gives: each way of finding a new time,
 // files that give none left out, and the plan setting exactly what was shown.
 #include "core/PreviewJob.h"
+#include "core/PipelineDepth.h"
+#include "core/PreviewRowSink.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +27,55 @@ RecordedTime Taken(int year, int month, int day, int hour, int minute, int secon
     time.offsetMinutes = offset;
     return time;
 }
+
+// Keeps the rows as the job tells of them, and where it did.
+class KeptRows final : public PreviewRowSink {
+public:
+    void RowsRead(std::span<const PreviewRow> read) override
+    {
+        rows.insert(rows.end(), read.begin(), read.end());
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    std::vector<PreviewRow> rows;
+    std::vector<std::thread::id> threads;
+};
+
+// The fake platform with every open for reading taking as long as on a share.
+class SlowOpens final : public Platform {
+public:
+    SlowOpens(FakePlatform& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
+
+    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
+    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
+    OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
+    {
+        std::this_thread::sleep_for(delay_);
+        return inner_.OpenFile(directory, name, access, links);
+    }
+    SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
+    {
+        return inner_.SetModifiedTime(file, modified, seen);
+    }
+    void CloseFile(FileHandle file) override { inner_.CloseFile(file); }
+    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
+    {
+        return inner_.LocalCivilToInstant(civil);
+    }
+    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
+    {
+        return inner_.InstantToLocalCivil(seconds);
+    }
+    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
+    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
+    {
+        return inner_.TimeToLocalDate(time);
+    }
+
+private:
+    FakePlatform& inner_;
+    std::chrono::milliseconds delay_;
+};
 
 class PreviewJobTest : public ::testing::Test {
 protected:
@@ -40,15 +94,80 @@ protected:
     {
         job = std::make_unique<PreviewJob>(std::move(selection), way, shift);
         UnstoppedRun observer;
-        job->Exec(platform, observer);
+        KeptRows kept;
+        job->Exec(platform, observer, kept);
         EXPECT_TRUE(job->IsComplete());
-        return job->TakeReadyRows();
+        return kept.rows;
     }
 
     EventLog log;
     FakePlatform platform{log};
     std::unique_ptr<PreviewJob> job;
 };
+
+// Every row once, in list order, told on the thread that runs the job: the
+// window's side builds what it shows there, never on its own thread.
+TEST_F(PreviewJobTest, RowsAreToldInListOrderOnTheJobsThread)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "IMG_20240203_12%02d%02d_%04d.jpg", i / 60, i % 60, i);
+        names.emplace_back(name);
+    }
+    Selection selection = Select(names);
+    PreviewJob preview(std::move(selection), PreviewWay::NameTime);
+    UnstoppedRun observer;
+    KeptRows kept;
+    std::thread([&] { preview.Exec(platform, observer, kept); }).join();
+    ASSERT_EQ(kept.rows.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(kept.rows[i].name, names[i]);
+        ASSERT_TRUE(kept.rows[i].target.has_value()) << names[i];
+    }
+    for (const std::thread::id thread : kept.threads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(preview.ToPlan().Size(), names.size());
+}
+
+// The preview reads ahead by the rule the change opens by (ThreadsOnVolume):
+// a few threads on a local disk, many where every open waits on a server,
+// and never more than the rule allows.
+TEST_F(PreviewJobTest, ReadsAsManyFilesAtOnceAsTheVolumeAsks)
+{
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t most = std::max(kMostThreadsOnSlowVolume, processors);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        names.push_back("f" + std::to_string(i));
+    }
+    struct {
+        const char* what;
+        std::chrono::milliseconds delay;
+        bool many;
+    } cases[] = {{"local disk", std::chrono::milliseconds(0), false},
+                 {"5 ms share", std::chrono::milliseconds(5), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowOpens volume(platform, c.delay);
+        PreviewJob preview(Select(names), PreviewWay::NameTime);
+        UnstoppedRun observer;
+        KeptRows kept;
+        if (c.delay.count() == 0) {
+            preview.Exec(platform, observer, kept);
+        } else {
+            preview.Exec(volume, observer, kept);
+        }
+        EXPECT_EQ(kept.rows.size(), names.size());
+        if (c.many) {
+            EXPECT_GT(preview.ReaderCount(), std::min(processors, kMostThreadsOnSlowVolume - 1));
+            EXPECT_LE(preview.ReaderCount(), most);
+        } else {
+            EXPECT_LE(preview.ReaderCount(), processors);
+        }
+    }
+}
 
 TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)
 {

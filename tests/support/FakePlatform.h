@@ -169,6 +169,15 @@ public:
         return file.latest && *file.latest < kept ? *file.latest : kept;
     }
 
+    // A file's time as the platform keeps it, under its lock: for a test
+    // that looks while a run is still calling.
+    FileTime ModifiedTimeOf(const std::string& path) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = files.find(path);
+        return found != files.end() ? found->second.time : FileTime{};
+    }
+
     bool AllClosed() const
     {
         const std::lock_guard<std::mutex> lock(mutex_);

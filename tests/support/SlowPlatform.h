@@ -101,6 +101,16 @@ public:
     {
         return inner_.TimeToLocalDate(time);
     }
+    // What a preview reads besides the opens, as the inner platform has it.
+    MediaDate ReadMediaDate(FileHandle file) override { return inner_.ReadMediaDate(file); }
+    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
+    {
+        return inner_.LocalCivilToInstant(civil);
+    }
+    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
+    {
+        return inner_.InstantToLocalCivil(seconds);
+    }
 
 private:
     void WhileHeld()

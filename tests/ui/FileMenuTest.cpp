@@ -5,11 +5,13 @@
 // tested on real photos in the platform's tests.
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/SlowPlatform.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/Main.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/TFileListBox.h"
+#include "ui/preview/PreviewCommand.h"
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
@@ -17,10 +19,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +50,8 @@ class FileMenuTest : public QObject, public MainWindowFixture {
 private:
     RecordingNotifier notifier;
     PosixPlatform posix;
+    // Not slow: its reads can be held, as on a share that takes its time.
+    SlowPlatform slow{posix, std::chrono::milliseconds(0)};
 
     void MakeFile(const std::string& name)
     {
@@ -80,10 +87,14 @@ private slots:
         for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg", "DSC_0001.JPG"}) {
             MakeFile(name);
         }
-        OpenWindows(notifier, posix, posix);
+        OpenWindows(notifier, slow, posix);
     }
 
-    void cleanup() { CloseWindows(); }
+    void cleanup()
+    {
+        slow.Release();
+        CloseWindows();
+    }
 
     void theMenuHasEveryEntryWithItsMnemonic()
     {
@@ -197,6 +208,102 @@ private slots:
         // The names: the date in them where the file records none.
         QCOMPARE(MTimeOf(PathOf("PXL_20240203_123456789.jpg")).tv_sec, time_t(1'706'963'696));
         QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_nsec, kOwnNs);
+    }
+
+    // Many files: the rows are made where they are read and go into the
+    // table a bounded batch at a time, in list order, every one of them.
+    void aLargePreviewFillsInBoundedBatches()
+    {
+        constexpr int kFiles = 5000;
+        for (int i = 0; i < kFiles; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "IMG_20240203_12%02d%02d_%04d.jpg", i / 60 % 60, i % 60, i);
+            MakeFile(name);
+        }
+        MainForm->Session()->Refresh();
+        WaitUntilRead();
+        PickFromMenu(Qt::Key_N);
+        QVERIFY(Preview() != nullptr);
+        PreviewModel* model = Preview()->Model;
+        int largest = 0;
+        int inserted = model->rowCount();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            QCOMPARE(first, inserted);  // after those already there
+            largest = std::max(largest, last - first + 1);
+            inserted = last + 1;
+        });
+        QTRY_VERIFY(Preview()->Complete());
+        QCOMPARE(model->rowCount(), kFiles + 3);
+        QCOMPARE(inserted, kFiles + 3);
+        QVERIFY2(largest <= int(PreviewCommand::kMostRowsAtOnce), qPrintable(QString::number(largest)));
+        // In the order listed, each with its date.
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("DSC_0001.JPG"));
+        QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("IMG_20240203_120000_0000.jpg"));
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("2024/02/03 12:00:00"));
+        QCOMPARE(model->ChangeCount(), std::size_t(kFiles + 2));
+        QTest::keyClick(Preview(), Qt::Key_Escape);
+        QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
+    }
+
+    // Ctrl+Q and Ctrl+W end the program from each dialog, as from the main
+    // window: the dialog is cancelled, nothing changes, and nothing is asked
+    // (no change is running).
+    void theCloseKeysEndTheProgramFromEveryDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("key");
+        for (const char* dialog : {"日付の設定", "日時をずらす", "日付の確認, reading", "日付の確認, read"}) {
+            QTest::addRow("Ctrl+Q in %s", dialog) << QString::fromUtf8(dialog) << int(Qt::Key_Q);
+            QTest::addRow("Ctrl+W in %s", dialog) << QString::fromUtf8(dialog) << int(Qt::Key_W);
+        }
+    }
+
+    void theCloseKeysEndTheProgramFromEveryDialog()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, key);
+        const auto press = [key](QWidget* window) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window, Qt::Key(key),
+                            Qt::ControlModifier);
+        };
+        QPointer<QWidget> shown;
+        if (dialog.startsWith(QStringLiteral("日付の確認"))) {
+            const bool reading = dialog.endsWith(QStringLiteral("reading"));
+            if (reading) {
+                slow.Hold();
+            }
+            const int opened = slow.readOpens;
+            const int ended = slow.readOpensEnded;
+            PickFromMenu(Qt::Key_N);
+            QVERIFY(Preview() != nullptr);
+            shown = Preview();
+            if (reading) {
+                QTRY_VERIFY(slow.readOpens > opened);
+            } else {
+                QTRY_VERIFY(Preview()->Complete());
+            }
+            press(shown);
+            QCOMPARE(slow.readOpensEnded > ended, !reading);  // pressed while reading, or after
+        } else {
+            ModalDriver driver(
+                [&](QWidget* modal) {
+                    shown = modal;
+                    press(modal);
+                },
+                [&dialog](QWidget* modal) { return modal->windowTitle() == dialog; });
+            PickFromMenu(dialog == QStringLiteral("日付の設定") ? Qt::Key_C : Qt::Key_S);
+            QTRY_VERIFY(driver.Reached());
+        }
+        QTRY_VERIFY(!MainForm->isVisible());
+        QVERIFY(shown.isNull() || !shown->isVisible());
+        QVERIFY(Preview() == nullptr || !Preview()->isVisible());
+        QVERIFY(notifier.events.empty());
+        slow.Release();
+        QVERIFY(!MainForm->IsRunning());
+        QCOMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, kOwn);
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
     }
 
     void cancellingThePreviewChangesNothing()

@@ -2,10 +2,12 @@
 
 #include "core/PreviewJob.h"
 #include "core/UserNotifier.h"
+#include "ui/preview/PreviewFeed.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
 #include "ui/run/RunController.h"
 #include "ui/run/RunJob.h"
+#include "ui/widgets/CloseKeys.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,8 @@ namespace {
 
 // The preview's rows come in at a pace the eye can follow.
 constexpr int kPollMs = 100;
+// While rows wait, the next batch follows this soon.
+constexpr int kCatchUpMs = 10;
 
 }  // namespace
 
@@ -36,8 +40,10 @@ void PreviewCommand::Shift(Selection selection)
         }
         return;
     }
-    if (const std::optional<std::int64_t> offset = TShiftForm::Ask(notifier_, window_)) {
-        Start(std::move(selection), PreviewWay::Shift, *offset);
+    TShiftForm form(notifier_, window_);
+    CloseKeys::EndProgramFrom(&form, window_);
+    if (form.ShowModal() == QDialog::Accepted) {
+        Start(std::move(selection), PreviewWay::Shift, form.OffsetNanoseconds());
     }
 }
 
@@ -53,8 +59,11 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
     }
     const std::size_t total = selection.names.Size();
     job_ = std::make_shared<PreviewJob>(std::move(selection), way, shiftNs);
+    feed_ = std::make_shared<PreviewFeed>();
+    readingEnded_ = false;
     auto* form = new TPreviewForm(window_);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    CloseKeys::EndProgramFrom(form, window_);
     form_ = form;
     form->SetTotal(total);
     connect(form, &TPreviewForm::Accepted, this, [this] {
@@ -63,11 +72,13 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
         runs_.Apply(job->ToPlan());
     });
     connect(form, &TPreviewForm::Cancelled, this, &PreviewCommand::Close);
-    // Reading changes nothing: stopping it gives up at once.
+    // Reading changes nothing: stopping it gives up at once. The worker
+    // keeps the job and the feed should it be left behind.
     const std::shared_ptr<PreviewJob> job = job_;
+    const std::shared_ptr<PreviewFeed> feed = feed_;
     reading_ = new RunJob(
         QStringLiteral("日付を読み込んでいます"), RunJob::StopMode::AtOnce, platform_,
-        [job](Platform& platform, RunObserver& observer) { job->Exec(platform, observer); }, this);
+        [job, feed](Platform& platform, RunObserver& observer) { job->Exec(platform, observer, *feed); }, this);
     connect(reading_, &RunJob::Finished, this, &PreviewCommand::ReadingEnded);
     form->Open();
     reading_->Start();
@@ -76,10 +87,24 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
 
 void PreviewCommand::TakeRows()
 {
-    if (form_ && job_) {
-        if (std::vector<PreviewRow> rows = job_->TakeReadyRows(); !rows.empty()) {
-            form_->Append(std::move(rows));
+    if (!form_ || !feed_) {
+        poll_->stop();
+        return;
+    }
+    if (PreviewModel::Batch batch = feed_->Take(kMostRowsAtOnce); !batch.rows.empty()) {
+        form_->Append(std::move(batch));
+    }
+    const bool more = feed_->Waiting() > 0;
+    if (readingEnded_ && !more) {
+        poll_->stop();
+        if (job_->IsComplete()) {
+            form_->SetComplete();
         }
+        return;
+    }
+    const int interval = more ? kCatchUpMs : kPollMs;
+    if (poll_->interval() != interval || !poll_->isActive()) {
+        poll_->start(interval);
     }
 }
 
@@ -91,8 +116,8 @@ void PreviewCommand::ReadingEnded()
     }
     reading_ = nullptr;
     reading->deleteLater();
-    poll_->stop();
     if (reading->WasAbandoned() || !form_) {
+        poll_->stop();
         return;
     }
     if (const std::string error = reading->Error(); !error.empty()) {
@@ -100,10 +125,9 @@ void PreviewCommand::ReadingEnded()
         notifier_.ShowError(error);
         return;
     }
+    // Every row is made; the rest go in batch by batch, then the end.
+    readingEnded_ = true;
     TakeRows();
-    if (job_->IsComplete()) {
-        form_->SetComplete();
-    }
 }
 
 void PreviewCommand::Close()

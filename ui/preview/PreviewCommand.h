@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,7 @@ class Platform;
 #include "ui/preview/TPreviewForm.h"
 #include "ui/run/RunJob.h"
 
+class PreviewFeed;
 class PreviewJob;
 class QTimer;
 class QWidget;
@@ -21,12 +23,18 @@ class UserNotifier;
 
 // Puts the selection on times of its own (its capture times, the dates in
 // the names, a shift) with a preview first: the files are read on workers
-// while the preview window fills; OK runs exactly what it shows through the
-// run controller, as any change, so that Ctrl+Z takes it back; キャンセル
-// changes nothing and stops the reading.
+// while the preview window fills, its rows made there and taken a bounded
+// batch at a time; OK runs exactly what it shows through the run
+// controller, as any change, so that Ctrl+Z takes it back; キャンセル changes
+// nothing and stops the reading.
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
+    // The most rows that go into the preview's table at one turn of the
+    // window's loop; more waiting follow soon after, so that the windows
+    // keep answering while tens of thousands fill in.
+    static constexpr std::size_t kMostRowsAtOnce = 2048;
+
     PreviewCommand(UserNotifier& notifier, std::shared_ptr<Platform> platform, RunController& runs, QWidget* window);
 
     // A preview is open.
@@ -51,5 +59,7 @@ private:
     QTimer* poll_;
     QPointer<TPreviewForm> form_;
     QPointer<RunJob> reading_;
+    bool readingEnded_ = false;
     std::shared_ptr<PreviewJob> job_;
+    std::shared_ptr<PreviewFeed> feed_;
 };

@@ -11,17 +11,40 @@ PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
 {
 }
 
+PreviewModel::Shown PreviewModel::ShownOf(const PreviewRow& row)
+{
+    Shown shown;
+    for (int column = 0; column < ColumnCount; ++column) {
+        shown.cells[column] = CellText(row, column);
+    }
+    shown.changes = Changes(row);
+    return shown;
+}
+
 void PreviewModel::Append(std::vector<PreviewRow> rows)
 {
-    if (rows.empty()) {
+    Batch batch;
+    batch.shown.reserve(rows.size());
+    for (const PreviewRow& row : rows) {
+        batch.shown.push_back(ShownOf(row));
+    }
+    batch.rows = std::move(rows);
+    Append(std::move(batch));
+}
+
+void PreviewModel::Append(Batch batch)
+{
+    if (batch.rows.empty() || batch.rows.size() != batch.shown.size()) {
         return;
     }
     const int first = static_cast<int>(rows_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    for (const PreviewRow& row : rows) {
-        changes_ += Changes(row) ? 1 : 0;
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.rows.size()) - 1);
+    for (const Shown& shown : batch.shown) {
+        changes_ += shown.changes ? 1 : 0;
     }
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(batch.rows.begin()), std::make_move_iterator(batch.rows.end()));
+    shown_.insert(shown_.end(), std::make_move_iterator(batch.shown.begin()),
+                  std::make_move_iterator(batch.shown.end()));
     endInsertRows();
 }
 
@@ -71,7 +94,7 @@ int PreviewModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PreviewModel::CellText(const PreviewRow& row, int column) const
+QString PreviewModel::CellText(const PreviewRow& row, int column)
 {
     switch (column) {
     case NameColumn:
@@ -92,11 +115,12 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount) {
         return {};
     }
-    const PreviewRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto at = static_cast<std::size_t>(index.row());
+    const PreviewRow& row = rows_[at];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return CellText(row, index.column());
+        return shown_[at].cells[index.column()];
     case Qt::ToolTipRole:
         // The exact name, as the file list tells it; a reason may be longer
         // than its column.

@@ -14,10 +14,27 @@ class PreviewModel : public QAbstractTableModel {
 public:
     enum Column { NameColumn, CurrentColumn, TargetColumn, SourceColumn, ColumnCount };
 
+    // What a row shows: its cells and whether it changes.
+    struct Shown {
+        QString cells[ColumnCount];
+        bool changes = false;
+    };
+    // Rows and what they show, one for one.
+    struct Batch {
+        std::vector<PreviewRow> rows;
+        std::vector<Shown> shown;
+    };
+
     explicit PreviewModel(QObject* parent = nullptr);
 
-    // Rows read since the last batch, after those already there.
+    // What a row shows; on any thread, so that a large preview's rows are
+    // made where they are read, not on the window's thread.
+    static Shown ShownOf(const PreviewRow& row);
+
+    // Rows read since the last batch, after those already there: made here,
+    // or made already and moved in.
     void Append(std::vector<PreviewRow> rows);
+    void Append(Batch batch);
     const std::vector<PreviewRow>& Rows() const { return rows_; }
 
     // Files that would get another time, and files left as they are.
@@ -37,8 +54,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString CellText(const PreviewRow& row, int column) const;
+    static QString CellText(const PreviewRow& row, int column);
 
     std::vector<PreviewRow> rows_;
+    std::vector<Shown> shown_;  // one for each row
     std::size_t changes_ = 0;
 };

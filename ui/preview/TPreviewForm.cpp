@@ -158,6 +158,13 @@ void TPreviewForm::Append(std::vector<PreviewRow> rows)
     ShowSummary();
 }
 
+void TPreviewForm::Append(PreviewModel::Batch batch)
+{
+    Model->Append(std::move(batch));
+    ShowProgress();
+    ShowSummary();
+}
+
 void TPreviewForm::SetComplete()
 {
     complete_ = true;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/PreviewRow.h"
+#include "ui/preview/PreviewModel.h"
 
 #include <QDialog>
 
 #include <cstddef>
 #include <vector>
 
-class PreviewModel;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -37,6 +37,7 @@ public:
     void SetTotal(std::size_t total);
     // Rows read since the last batch, in list order.
     void Append(std::vector<PreviewRow> rows);
+    void Append(PreviewModel::Batch batch);
     // Every file has been read.
     void SetComplete();
     bool Complete() const { return complete_; }

@@ -1,5 +1,6 @@
 #include "ui/run/TProgressForm.h"
 
+#include "ui/widgets/CloseKeys.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
-#include <QShortcut>
 
 namespace {
 
@@ -51,9 +51,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
     connect(StopBitBtn, &QPushButton::clicked, this, &TProgressForm::reject);
     // The progress window holds the keyboard while it shows: the keys that
     // close the program work here too.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TProgressForm::CloseRequested);
-    }
+    CloseKeys::Install(this, [this] { emit CloseRequested(); });
 }
 
 void TProgressForm::SetAction(const QString& action)
