@@ -123,7 +123,7 @@ public:
     DateTime Now() override { return now; }
     // What files record of their capture, by full path; local time is UTC.
     std::map<std::string, MediaDate> media;
-    MediaDate ReadMediaDate(FileHandle handle) override
+    MediaDate ReadMediaDate(FileHandle handle, const std::atomic<bool>&) override
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto found = media.find(open_.at(handle));

@@ -4,6 +4,7 @@
 // nanosecond. Names with dates in them need no photo; capture times are
 // tested on real photos in the platform's tests.
 #include "platform/PosixPlatform.h"
+#include "tests/support/BuiltMediaModule.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
@@ -44,7 +45,7 @@ class FileMenuTest : public QObject, public MainWindowFixture {
 
 private:
     RecordingNotifier notifier;
-    PosixPlatform posix;
+    PosixPlatform posix{nullptr, BuiltMediaModule()};
 
     void MakeFile(const std::string& name)
     {
