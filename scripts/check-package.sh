@@ -85,6 +85,11 @@ if readelf -d /usr/bin/file-date-changer | grep -E 'NEEDED.*(exiv2|heif|avformat
     exit 1
 fi
 readelf -d "$module" | grep -q 'NEEDED.*libexiv2'
+# The program looks for it by its path from the program's own folder.
+from_program=$(strings /usr/bin/file-date-changer |
+    awk '/\/file-date-changer\/file-date-changer-media\.so$/ && !found { print; found = 1 }')
+[[ "$(realpath "/usr/bin/$from_program")" == "$(realpath "$module")" ]] ||
+    { echo "the program looks for its media module at /usr/bin/$from_program, not $module" >&2; exit 1; }
 for library in libexiv2 libheif libavformat; do
     dpkg-deb --field "$deb" Depends | grep -q "$library"
 done
