@@ -1,5 +1,4 @@
 #include "ui/Main.h"
-#include "platform/MediaDateReader.h"
 #include "platform/PosixPlatform.h"
 #include "ui/DateSet.h"
 #include "ui/GuardedApplication.h"
@@ -28,8 +27,6 @@ int main(int argc, char** argv)
     // keeps the platform alive until the process ends, and nothing here ever
     // waits for it.
     const auto platform = std::make_shared<PosixPlatform>();
-    // Before any worker reads a photo: the readers' shared parts are set up once.
-    InitializeMediaDateReaders();
     // The main window first, then the dialog over it; the dialog, declared
     // last, goes first.
     TMainForm mainForm(notifier, platform, *platform);

@@ -3,7 +3,8 @@
 // medians. Prints a Markdown table. Data is generated in a temporary
 // directory and removed afterwards.
 //
-//   usage: bench_runner [ROUNDS]   (needs an X display for the start-up rows)
+//   usage: bench_runner [ROUNDS] [startup]   (needs an X display for the start-up rows)
+//   "startup": only the start-up and memory rows of 100 and 100,000 files.
 #include "bench/BenchSupport.h"
 #include "core/PackedFileDate.h"
 #include "core/PlanJob.h"
@@ -265,6 +266,7 @@ StartUp TimeStartUp(const std::string& program, const std::string& directory, co
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const bool all = argc <= 2 || std::string(argv[2]) != "startup";
     const bool haveDisplay = std::getenv("DISPLAY") != nullptr;
     // The runner itself never shows a window; the programs it starts do.
     int qtArgc = 3;
@@ -282,189 +284,201 @@ int main(int argc, char** argv)
     MakeFiles(few, 100);
     const std::vector<std::string> changeNames = MakeFiles(touched, 10000);
 
-    // Listing: read, filter, sort, model ready.
     double listEverything = 0;
-    for (const char* mask : {"*.*", "*.txt;*.doc"}) {
-        std::vector<double> ours, raw, sorted;
-        for (int round = 0; round < rounds; ++round) {
-            SessionList shown;
-            TFileListBox& list = shown.list;
-            list.SetMask(mask);
-            ours.push_back(ListAndWait(list, big));
-            if (list.Count() != (std::string(mask) == "*.*" ? 100000 : 50000)) {
-                std::fprintf(stderr, "listed %d files\n", list.Count());
-                return 1;
-            }
-            raw.push_back(TimeProcess({"ls", "-1", "-f", big}, big));
-            sorted.push_back(TimeProcess({"ls", "-1", big}, big));
-        }
-        const double o = Median(ours), r = Median(raw), s = Median(sorted);
-        if (std::string(mask) == "*.*") {
-            listEverything = o;
-        }
-        rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 -f", r, "ms",
-                        "≤ 2× ls -1 -f", o <= 2 * r});
-        rows.push_back(
-            {std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 (sorted)", s, "ms", "< ls -1", o < s});
-    }
-
-    // The change loop with the real POSIX layer over 10,000 selected files.
-    {
-        std::vector<double> ours, theirs;
-        PosixPlatform platform;
-        NameList names;
-        for (const std::string& name : changeNames) {
-            names.Add(name);
-        }
-        for (int round = 0; round < rounds; ++round) {
-            // Another even second each round, so that every file really changes.
-            const int second = 2 * (round % 30);
-            const std::optional<FileTime> time =
-                platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
-            PlanJob job(
-                std::make_shared<const Plan>(Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
-            Unstopped observer;
-            auto start = SteadyClock::now();
-            job.Exec(platform, observer);
-            ours.push_back(MillisecondsSince(start));
-            if (job.TakeResult().done != names.Size()) {
-                std::fprintf(stderr, "the change stopped early\n");
-                return 1;
-            }
-            std::vector<std::string> touchArgs = {"touch", "-m", "-d",
-                                                  "2024-05-07 12:34:" + std::to_string(10 + second / 2)};
-            touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
-            theirs.push_back(TimeProcess(touchArgs, touched));
-        }
-        const double o = Median(ours), t = Median(theirs);
-        rows.push_back({"Change the date of 10,000 files", o, "touch -m -d", t, "ms", "≤ 1.2× touch", o <= 1.2 * t});
-    }
-
-    // The selection walk stays linear: every other entry selected, 50,000 vs 100,000 entries.
-    {
-        SessionList shown;
-        TFileListBox& list = shown.list;
-        ListAndWait(list, big);
-        auto walk = [&](int entries) {
-            QItemSelection selection;
-            for (int row = 0; row < entries; row += 2) {
-                const QModelIndex index = list.model()->index(row, 0);
-                selection.select(index, index);
-            }
-            list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            std::vector<double> times;
+    std::string million, folders, files200k;
+    if (all) {
+        // Listing: read, filter, sort, model ready.
+        for (const char* mask : {"*.*", "*.txt;*.doc"}) {
+            std::vector<double> ours, raw, sorted;
             for (int round = 0; round < rounds; ++round) {
-                auto start = SteadyClock::now();
-                const int count = list.SelectedCount();
-                const std::vector<int> indices = list.SelectedIndices();
-                times.push_back(MillisecondsSince(start));
-                if (count != entries / 2 || static_cast<int>(indices.size()) != count) {
-                    std::fprintf(stderr, "selection walk miscounted\n");
-                    std::exit(1);
+                SessionList shown;
+                TFileListBox& list = shown.list;
+                list.SetMask(mask);
+                ours.push_back(ListAndWait(list, big));
+                if (list.Count() != (std::string(mask) == "*.*" ? 100000 : 50000)) {
+                    std::fprintf(stderr, "listed %d files\n", list.Count());
+                    return 1;
                 }
+                raw.push_back(TimeProcess({"ls", "-1", "-f", big}, big));
+                sorted.push_back(TimeProcess({"ls", "-1", big}, big));
             }
-            return Median(times);
-        };
-        const double half = walk(50000), full = walk(100000);
-        rows.push_back({"Selection walk, every other of 100,000 (scale check)", full, "same walk, 50,000", half, "ms",
-                        "ratio near 2", full / half < 3.0});
-    }
+            const double o = Median(ours), r = Median(raw), s = Median(sorted);
+            if (std::string(mask) == "*.*") {
+                listEverything = o;
+            }
+            rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 -f", r, "ms",
+                            "≤ 2× ls -1 -f", o <= 2 * r});
+            rows.push_back({std::string("List 100,000 files, mask \"") + mask + "\"", o, "ls -1 (sorted)", s, "ms",
+                            "< ls -1", o < s});
+        }
 
-    // A million files: listed in the background while the window keeps
-    // answering, then all selected; and the folder tree against the file
-    // list, each filled from 200,000 entries.
-    const std::string million = MakeTempDir();
-    const std::string folders = MakeTempDir();
-    const std::string files200k = MakeTempDir();
-    std::fprintf(stderr, "generating 1,000,000 files, 200,000 folders and 200,000 files...\n");
-    MakeFiles(million, 1000000);
-    MakeDirectories(folders, 200000);
-    MakeFiles(files200k, 200000);
-    {
-        std::vector<double> ours, raw, select, selectSmall, dates;
-        double stall = 0;
-        const int bigRounds = std::max(1, std::min(rounds, 3));
-        for (int round = 0; round < bigRounds; ++round) {
+        // The change loop with the real POSIX layer over 10,000 selected files.
+        {
+            std::vector<double> ours, theirs;
+            PosixPlatform platform;
+            NameList names;
+            for (const std::string& name : changeNames) {
+                names.Add(name);
+            }
+            for (int round = 0; round < rounds; ++round) {
+                // Another even second each round, so that every file really changes.
+                const int second = 2 * (round % 30);
+                const std::optional<FileTime> time =
+                    platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
+                PlanJob job(
+                    std::make_shared<const Plan>(Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
+                Unstopped observer;
+                auto start = SteadyClock::now();
+                job.Exec(platform, observer);
+                ours.push_back(MillisecondsSince(start));
+                if (job.TakeResult().done != names.Size()) {
+                    std::fprintf(stderr, "the change stopped early\n");
+                    return 1;
+                }
+                std::vector<std::string> touchArgs = {"touch", "-m", "-d",
+                                                      "2024-05-07 12:34:" + std::to_string(10 + second / 2)};
+                touchArgs.insert(touchArgs.end(), changeNames.begin(), changeNames.end());
+                theirs.push_back(TimeProcess(touchArgs, touched));
+            }
+            const double o = Median(ours), t = Median(theirs);
+            rows.push_back(
+                {"Change the date of 10,000 files", o, "touch -m -d", t, "ms", "≤ 1.2× touch", o <= 1.2 * t});
+        }
+
+        // The selection walk stays linear: every other entry selected, 50,000 vs 100,000 entries.
+        {
             SessionList shown;
             TFileListBox& list = shown.list;
-            list.resize(263, 378);
-            list.show();
-            Settle(50);
-            StallWatch watch;
-            const auto asked = SteadyClock::now();
-            ours.push_back(ListAndWait(list, million));
-            DatesOfTheFirstScreen(list);
-            dates.push_back(MillisecondsSince(asked));
-            Settle(200);  // the view lays out and paints the new rows
-            auto start = SteadyClock::now();
-            list.selectAll();
-            const int count = list.SelectedCount();
-            const std::size_t indices = list.SelectedIndices().size();
-            select.push_back(MillisecondsSince(start));
-            Settle(100);
-            stall = std::max(stall, watch.Longest());
-            if (list.Count() != 1000000 || count != 1000000 || indices != 1000000) {
-                std::fprintf(stderr, "listed %d, selected %d\n", list.Count(), count);
-                return 1;
-            }
-            raw.push_back(TimeProcess({"ls", "-1", "-f", million}, million));
-
-            SessionList smallShown;
-            TFileListBox& small = smallShown.list;
-            ListAndWait(small, big);
-            start = SteadyClock::now();
-            small.selectAll();
-            (void)small.SelectedCount();
-            (void)small.SelectedIndices();
-            selectSmall.push_back(MillisecondsSince(start));
+            ListAndWait(list, big);
+            auto walk = [&](int entries) {
+                QItemSelection selection;
+                for (int row = 0; row < entries; row += 2) {
+                    const QModelIndex index = list.model()->index(row, 0);
+                    selection.select(index, index);
+                }
+                list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+                std::vector<double> times;
+                for (int round = 0; round < rounds; ++round) {
+                    auto start = SteadyClock::now();
+                    const int count = list.SelectedCount();
+                    const std::vector<int> indices = list.SelectedIndices();
+                    times.push_back(MillisecondsSince(start));
+                    if (count != entries / 2 || static_cast<int>(indices.size()) != count) {
+                        std::fprintf(stderr, "selection walk miscounted\n");
+                        std::exit(1);
+                    }
+                }
+                return Median(times);
+            };
+            const double half = walk(50000), full = walk(100000);
+            rows.push_back({"Selection walk, every other of 100,000 (scale check)", full, "same walk, 50,000", half,
+                            "ms", "ratio near 2", full / half < 3.0});
         }
-        const double o = Median(ours), r = Median(raw);
-        rows.push_back({"List 1,000,000 files, mask \"*.*\", window answering", o, "ls -1 -f", r, "ms", "≤ 2× ls -1 -f",
-                        o <= 2 * r});
-        const double d = Median(dates);
-        rows.push_back({"Asked for 1,000,000 files until the first screen shows their dates", d, "the list alone", o,
-                        "ms", "(for reference)", true});
-        const double sa = Median(select), ss = Median(selectSmall);
-        rows.push_back({"Select all of 1,000,000 listed files, count and walk them", sa, "same, 100,000 files", ss,
-                        "ms", "ratio near 10 (scale check)", sa / ss < 15.0});
-        rows.push_back({"Longest window stall, listing and selecting all of 1,000,000", stall, "limit", 100.0, "ms",
-                        "≤ 100 ms", stall <= 100.0});
+
+        // A million files: listed in the background while the window keeps
+        // answering, then all selected; and the folder tree against the file
+        // list, each filled from 200,000 entries.
+        million = MakeTempDir();
+        folders = MakeTempDir();
+        files200k = MakeTempDir();
+        std::fprintf(stderr, "generating 1,000,000 files, 200,000 folders and 200,000 files...\n");
+        MakeFiles(million, 1000000);
+        MakeDirectories(folders, 200000);
+        MakeFiles(files200k, 200000);
+        {
+            std::vector<double> ours, raw, select, selectSmall, dates;
+            double stall = 0;
+            const int bigRounds = std::max(1, std::min(rounds, 3));
+            for (int round = 0; round < bigRounds; ++round) {
+                SessionList shown;
+                TFileListBox& list = shown.list;
+                list.resize(263, 378);
+                list.show();
+                Settle(50);
+                StallWatch watch;
+                const auto asked = SteadyClock::now();
+                ours.push_back(ListAndWait(list, million));
+                DatesOfTheFirstScreen(list);
+                dates.push_back(MillisecondsSince(asked));
+                Settle(200);  // the view lays out and paints the new rows
+                auto start = SteadyClock::now();
+                list.selectAll();
+                const int count = list.SelectedCount();
+                const std::size_t indices = list.SelectedIndices().size();
+                select.push_back(MillisecondsSince(start));
+                Settle(100);
+                stall = std::max(stall, watch.Longest());
+                if (list.Count() != 1000000 || count != 1000000 || indices != 1000000) {
+                    std::fprintf(stderr, "listed %d, selected %d\n", list.Count(), count);
+                    return 1;
+                }
+                raw.push_back(TimeProcess({"ls", "-1", "-f", million}, million));
+
+                SessionList smallShown;
+                TFileListBox& small = smallShown.list;
+                ListAndWait(small, big);
+                start = SteadyClock::now();
+                small.selectAll();
+                (void)small.SelectedCount();
+                (void)small.SelectedIndices();
+                selectSmall.push_back(MillisecondsSince(start));
+            }
+            const double o = Median(ours), r = Median(raw);
+            rows.push_back({"List 1,000,000 files, mask \"*.*\", window answering", o, "ls -1 -f", r, "ms",
+                            "≤ 2× ls -1 -f", o <= 2 * r});
+            const double d = Median(dates);
+            rows.push_back({"Asked for 1,000,000 files until the first screen shows their dates", d, "the list alone",
+                            o, "ms", "(for reference)", true});
+            const double sa = Median(select), ss = Median(selectSmall);
+            rows.push_back({"Select all of 1,000,000 listed files, count and walk them", sa, "same, 100,000 files", ss,
+                            "ms", "ratio near 10 (scale check)", sa / ss < 15.0});
+            rows.push_back({"Longest window stall, listing and selecting all of 1,000,000", stall, "limit", 100.0, "ms",
+                            "≤ 100 ms", stall <= 100.0});
+        }
+        {
+            std::vector<double> tree, list;
+            double stall = 0;
+            for (int round = 0; round < rounds; ++round) {
+                BrowsingSession session;
+                TDirectoryListBox folderTree(session);
+                folderTree.resize(183, 241);
+                folderTree.show();
+                Settle(50);
+                StallWatch watch;
+                auto start = SteadyClock::now();
+                folderTree.SetDirectory(std::string(folders));
+                WaitFor(&folderTree, &TDirectoryListBox::ReadFinished, [&] { return !folderTree.IsReading(); });
+                tree.push_back(MillisecondsSince(start));
+                Settle(200);
+                stall = std::max(stall, watch.Longest());
+                if (folderTree.model()->rowCount(folderTree.currentIndex()) != 200000) {
+                    std::fprintf(stderr, "the tree shows %d folders\n",
+                                 folderTree.model()->rowCount(folderTree.currentIndex()));
+                    return 1;
+                }
+                SessionList shownList;
+                TFileListBox& fileList = shownList.list;
+                fileList.resize(263, 378);
+                fileList.show();
+                Settle(50);
+                list.push_back(ListAndWait(fileList, files200k));
+            }
+            const double t = Median(tree), l = Median(list);
+            rows.push_back({"Fill the folder tree, 200,000 subfolders", t, "file list, 200,000 files", l, "ms",
+                            "≤ 1.5×", t <= 1.5 * l});
+            rows.push_back({"Longest window stall, filling the tree with 200,000 subfolders", stall, "limit", 100.0,
+                            "ms", "≤ 100 ms", stall <= 100.0});
+        }
     }
-    {
-        std::vector<double> tree, list;
-        double stall = 0;
+
+    if (!all) {  // the list time the 100,000-file start-up row allows for
+        std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
-            BrowsingSession session;
-            TDirectoryListBox folderTree(session);
-            folderTree.resize(183, 241);
-            folderTree.show();
-            Settle(50);
-            StallWatch watch;
-            auto start = SteadyClock::now();
-            folderTree.SetDirectory(std::string(folders));
-            WaitFor(&folderTree, &TDirectoryListBox::ReadFinished, [&] { return !folderTree.IsReading(); });
-            tree.push_back(MillisecondsSince(start));
-            Settle(200);
-            stall = std::max(stall, watch.Longest());
-            if (folderTree.model()->rowCount(folderTree.currentIndex()) != 200000) {
-                std::fprintf(stderr, "the tree shows %d folders\n",
-                             folderTree.model()->rowCount(folderTree.currentIndex()));
-                return 1;
-            }
-            SessionList shownList;
-            TFileListBox& fileList = shownList.list;
-            fileList.resize(263, 378);
-            fileList.show();
-            Settle(50);
-            list.push_back(ListAndWait(fileList, files200k));
+            SessionList shown;
+            times.push_back(ListAndWait(shown.list, big));
         }
-        const double t = Median(tree), l = Median(list);
-        rows.push_back({"Fill the folder tree, 200,000 subfolders", t, "file list, 200,000 files", l, "ms", "≤ 1.5×",
-                        t <= 1.5 * l});
-        rows.push_back({"Longest window stall, filling the tree with 200,000 subfolders", stall, "limit", 100.0, "ms",
-                        "≤ 100 ms", stall <= 100.0});
+        listEverything = Median(times);
     }
-
     if (haveDisplay) {
         std::vector<double> oursFew, minimalFew, textFew, oursBig, minimalBig, oursMemory, minimalMemory;
         for (int round = 0; round < rounds; ++round) {
@@ -495,22 +509,27 @@ int main(int argc, char** argv)
         // against the same program showing a hundred, given time to finish.
         std::vector<double> millionMemory, fewMemory;
         ::setenv("FDC_SETTLE_MS", "8000", 1);
-        for (int round = 0; round < std::max(1, std::min(rounds, 3)); ++round) {
+        for (int round = 0; all && round < std::max(1, std::min(rounds, 3)); ++round) {
             millionMemory.push_back(TimeStartUp(FDC_PROGRAM, million).mebibytes);
             fewMemory.push_back(TimeStartUp(FDC_PROGRAM, few).mebibytes);
         }
         ::unsetenv("FDC_SETTLE_MS");
-        const double pm = Median(millionMemory), pf = Median(fewMemory);
-        rows.push_back({"Peak RSS, 1,000,000 files listed", pm, "same program, 100 files", pf, "MiB",
-                        "≤ +61 MiB (64 B a name)", pm <= pf + 64.0 * 1e6 / 1048576.0});
-        const double perName = (pm - pf) * 1048576.0 / 1e6;
-        rows.push_back({"Peak RSS a name above the 100-file folder, 1,000,000 files", perName, "limit", 64.0, "B",
-                        "≤ 64 B", perName <= 64.0});
+        const double pm = all ? Median(millionMemory) : 0, pf = all ? Median(fewMemory) : 0;
+        if (all) {
+            rows.push_back({"Peak RSS, 1,000,000 files listed", pm, "same program, 100 files", pf, "MiB",
+                            "≤ +61 MiB (64 B a name)", pm <= pf + 64.0 * 1e6 / 1048576.0});
+            const double perName = (pm - pf) * 1048576.0 / 1e6;
+            rows.push_back({"Peak RSS a name above the 100-file folder, 1,000,000 files", perName, "limit", 64.0, "B",
+                            "≤ 64 B", perName <= 64.0});
+        }
     } else {
         std::fprintf(stderr, "no DISPLAY: start-up and memory rows skipped\n");
     }
 
     for (const std::string& directory : {big, few, touched, million, folders, files200k}) {
+        if (directory.empty()) {
+            continue;
+        }
         TimeProcess({"rm", "-rf", directory}, "/");
     }
     PrintTable(rows);

@@ -11,7 +11,6 @@
 #include "bench/BenchSupport.h"
 #include "core/PreviewJob.h"
 #include "core/PreviewRowSink.h"
-#include "platform/MediaDateReader.h"
 #include "platform/PosixPlatform.h"
 
 #include <algorithm>
@@ -97,8 +96,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    InitializeMediaDateReaders();
-    PosixPlatform platform;
+    PosixPlatform platform(nullptr, FDC_MEDIA_MODULE);
     const std::vector<std::string> names = RegularFiles(folder);
 
     std::vector<double> ours, exiv2;

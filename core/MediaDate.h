@@ -12,6 +12,11 @@ enum class MediaDateProblem {
     BadDate,     // what it records is no real time (2024:02:30, an offset of +99:00)
     Unreadable,  // a photo or video by its first bytes that could not be read, or whose header is broken
     NotMedia,    // no photo or video format that is read, by its first bytes, whatever its size
+    TooLarge,    // its header asks for more bytes than any camera's header holds
+    TooSlow,     // reading it took longer than a header ever needs
+    Changed,     // another program shortened or rewrote it while it was read
+    NoReader,    // the program's part that reads photos and videos is not installed
+    BadReader,   // that part is there but cannot be loaded
 };
 
 // A capture time, or why there is none.
@@ -36,6 +41,16 @@ constexpr std::string_view MediaDateProblemText(MediaDateProblem problem)
         return "読み込めません";
     case MediaDateProblem::NotMedia:
         return "写真や動画ではありません";
+    case MediaDateProblem::TooLarge:
+        return "ヘッダーが大きすぎます";
+    case MediaDateProblem::TooSlow:
+        return "読み込みに時間がかかりすぎます";
+    case MediaDateProblem::Changed:
+        return "読み込み中にファイルが変わりました";
+    case MediaDateProblem::NoReader:
+        return "写真や動画を読む部品が見つかりません";
+    case MediaDateProblem::BadReader:
+        return "写真や動画を読む部品を読み込めません";
     }
     return "";
 }

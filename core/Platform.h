@@ -7,6 +7,7 @@
 #include "core/RecordedTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -128,10 +129,12 @@ public:
 
     // What an open file records of when it was taken (a photo's or a
     // video's header), read from as few of its bytes as that takes, or why
-    // there is nothing.
-    virtual MediaDate ReadMediaDate(FileHandle file)
+    // there is nothing. A read costs a bounded number of bytes and time, and
+    // gives up at its next read of the file once `stop` is set.
+    virtual MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop)
     {
         (void)file;
+        (void)stop;
         return {std::nullopt, MediaDateProblem::NotMedia};
     }
     // Local time to the second, as the system converts it: the instant of a

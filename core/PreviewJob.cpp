@@ -105,7 +105,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
         fromName();
         return row;
     case PreviewWay::CaptureTime: {
-        const MediaDate media = platform.ReadMediaDate(opened.handle);
+        const MediaDate media = platform.ReadMediaDate(opened.handle, stop_);
         if (media.time) {
             if (!IsValidRecordedTime(*media.time)) {
                 row.reason = MediaDateProblemText(MediaDateProblem::BadDate);

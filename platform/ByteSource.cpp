@@ -3,50 +3,131 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-ByteSource ByteSource::OfDescriptor(int fd)
+namespace {
+
+std::chrono::steady_clock::time_point DeadlineOf(const ReadLimits& limits)
+{
+    return std::chrono::steady_clock::now() + limits.mostTime;
+}
+
+}  // namespace
+
+ByteSource ByteSource::OfDescriptor(int fd, const ReadLimits& limits)
 {
     ByteSource source;
     source.fd_ = fd;
+    source.limits_ = limits;
+    source.deadline_ = DeadlineOf(limits);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        source.error_ = errno;
+        source.Fail(SourceFault::System, errno);
     } else if (!S_ISREG(status.st_mode)) {
-        source.error_ = EINVAL;
+        source.Fail(SourceFault::System, EINVAL);
     } else {
         source.size_ = status.st_size;
     }
     return source;
 }
 
-ByteSource ByteSource::OfMemory(std::span<const std::byte> bytes)
+ByteSource ByteSource::OfMemory(std::span<const std::byte> bytes, const ReadLimits& limits)
 {
     ByteSource source;
     source.memory_ = bytes.data();
     source.size_ = static_cast<std::int64_t>(bytes.size());
+    source.limits_ = limits;
+    source.deadline_ = DeadlineOf(limits);
     return source;
 }
 
-ByteSource::ByteSource(ByteSource&& other) noexcept
-    : fd_(other.fd_), head_(std::move(other.head_)), headLength_(other.headLength_), memory_(other.memory_),
-      size_(other.size_), mapped_(other.mapped_), error_(other.error_)
+void ByteSource::Fail(SourceFault fault, int error)
 {
-    other.mapped_ = nullptr;
+    if (fault_ == SourceFault::None) {
+        fault_ = fault;
+        error_ = error;
+    }
 }
 
-ByteSource::~ByteSource()
+SourceFault ByteSource::Fault() const
 {
-    if (mapped_ != nullptr) {
-        ::munmap(mapped_, static_cast<std::size_t>(size_));
+    if (fault_ == SourceFault::None && map_) {
+        // A map reads what the file holds when a page is touched: a file
+        // shorter now may have been read partly before and partly after
+        // the cut, or as zeros past its new end. A page that faulted in a
+        // file as long as ever is one the file system could not give.
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0 && status.st_size < size_) {
+            return SourceFault::Changed;
+        }
+        if (map_->Cut()) {
+            return SourceFault::System;
+        }
     }
+    return fault_;
+}
+
+int ByteSource::Failed() const
+{
+    switch (Fault()) {
+    case SourceFault::None:
+        return 0;
+    case SourceFault::System:
+        return error_ != 0 ? error_ : EIO;
+    case SourceFault::Changed:
+        return ESTALE;
+    case SourceFault::TooMuch:
+        return EFBIG;
+    case SourceFault::TooLong:
+        return ETIMEDOUT;
+    case SourceFault::Stopped:
+        return ECANCELED;
+    }
+    return EIO;
+}
+
+bool ByteSource::MayRead()
+{
+    if (fault_ != SourceFault::None) {
+        return false;
+    }
+    if (limits_.stopped != nullptr && limits_.stopped(limits_.context)) {
+        Fail(SourceFault::Stopped, ECANCELED);
+        return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline_) {
+        Fail(SourceFault::TooLong, ETIMEDOUT);
+        return false;
+    }
+    return true;
+}
+
+bool ByteSource::Charge(std::size_t bytes)
+{
+    if (fault_ != SourceFault::None) {
+        return false;
+    }
+    served_ += static_cast<std::int64_t>(bytes);
+    if (served_ > limits_.mostBytes) {
+        Fail(SourceFault::TooMuch, EFBIG);
+        return false;
+    }
+    return true;
 }
 
 std::int64_t ByteSource::ReadAt(std::int64_t offset, std::byte* into, std::size_t length)
 {
-    if (error_ != 0) {
+    const std::int64_t got = Fetch(offset, into, length);
+    if (got > 0 && !Charge(static_cast<std::size_t>(got))) {
+        return -1;
+    }
+    return got;
+}
+
+std::int64_t ByteSource::Fetch(std::int64_t offset, std::byte* into, std::size_t length)
+{
+    if (!MayRead()) {
         return -1;
     }
     if (offset < 0 || offset >= size_ || length == 0) {
@@ -54,6 +135,19 @@ std::int64_t ByteSource::ReadAt(std::int64_t offset, std::byte* into, std::size_
     }
     const auto wanted =
         static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), size_ - offset));
+    const std::int64_t got = Read(offset, into, wanted);
+    if (got >= 0 && static_cast<std::size_t>(got) < wanted) {
+        // Less than the size it had when the source was made: another
+        // program has cut the file short, and what was read of it no longer
+        // fits together.
+        Fail(SourceFault::Changed, ESTALE);
+        return -1;
+    }
+    return got;
+}
+
+std::int64_t ByteSource::Read(std::int64_t offset, std::byte* into, std::size_t wanted)
+{
     if (memory_ != nullptr) {
         std::memcpy(into, memory_ + offset, wanted);
         return static_cast<std::int64_t>(wanted);
@@ -91,7 +185,7 @@ std::int64_t ByteSource::ReadFile(std::int64_t offset, std::byte* into, std::siz
             if (errno == EINTR) {
                 continue;
             }
-            error_ = errno;
+            Fail(SourceFault::System, errno);
             return -1;
         }
         if (count == 0) {  // the file has become shorter
@@ -107,17 +201,18 @@ const std::byte* ByteSource::Map()
     if (memory_ != nullptr) {
         return memory_;
     }
-    if (mapped_ != nullptr) {
-        return static_cast<const std::byte*>(mapped_);
+    if (map_) {
+        return map_->Data();
     }
-    if (error_ != 0 || size_ <= 0) {
+    if (!MayRead() || size_ <= 0) {
         return nullptr;
     }
-    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (mapped == MAP_FAILED) {
-        error_ = errno;
+    int error = 0;
+    std::optional<GuardedMap> map = GuardedMap::Of(fd_, static_cast<std::size_t>(size_), error);
+    if (!map) {
+        Fail(SourceFault::System, error);
         return nullptr;
     }
-    mapped_ = mapped;
-    return static_cast<const std::byte*>(mapped_);
+    map_.emplace(std::move(*map));
+    return map_->Data();
 }

@@ -1,6 +1,6 @@
 #include "platform/MediaDateReader.h"
 
-#include "platform/ByteSource.h"
+#include "platform/BoxOutline.h"
 #include "platform/PhotoDateReader.h"
 #include "platform/VideoDateReader.h"
 
@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 9> kPhotoMarks{
 // The longest of the marks above.
 constexpr std::size_t kHeadSize = 16;
 
-enum class Kind { Photo, Movie, Other };
+enum class Kind { Photo, BoxedPhoto, Movie, Other };
 
 // What a file is by its first bytes, never by its name: a file that is
 // neither a photo nor a movie may still have a date in its name, one that is
@@ -42,7 +42,7 @@ Kind KindOf(std::string_view head)
     if (head.size() >= 12 && head.substr(4, 4) == "ftyp") {
         const std::string_view brand = head.substr(8, 4);
         const bool still = std::find(kImageBrands.begin(), kImageBrands.end(), brand) != kImageBrands.end();
-        return still ? Kind::Photo : Kind::Movie;
+        return still ? Kind::BoxedPhoto : Kind::Movie;
     }
     if (head.size() >= 8 && std::find(kMovieAtoms.begin(), kMovieAtoms.end(), head.substr(4, 4)) != kMovieAtoms.end()) {
         return Kind::Movie;
@@ -55,11 +55,22 @@ Kind KindOf(std::string_view head)
     return marked ? Kind::Photo : Kind::Other;
 }
 
-MediaDate Read(ByteSource& source)
+MediaDate ReadBoxedPhoto(ByteSource& source)
 {
-    if (source.Failed() != 0) {
+    const BoxOutline outline = OutlineBoxes(source);
+    switch (outline.shape) {
+    case BoxOutline::Shape::Usual:
+        return ReadPhotoDate(source, outline.passedOver);
+    case BoxOutline::Shape::TooDeep:
         return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
+    case BoxOutline::Shape::TooLarge:
+        return MediaDate{std::nullopt, MediaDateProblem::TooLarge};
     }
+    return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
+}
+
+MediaDate ReadKind(ByteSource& source)
+{
     std::array<std::byte, kHeadSize> head{};
     const std::int64_t got = source.ReadAt(0, head.data(), head.size());
     if (got < 0) {
@@ -68,6 +79,8 @@ MediaDate Read(ByteSource& source)
     switch (KindOf(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(got)))) {
     case Kind::Photo:
         return ReadPhotoDate(source);
+    case Kind::BoxedPhoto:
+        return ReadBoxedPhoto(source);
     case Kind::Movie:
         return ReadVideoDate(source);
     case Kind::Other:
@@ -78,20 +91,43 @@ MediaDate Read(ByteSource& source)
 
 }  // namespace
 
+MediaDate ReadMediaDate(ByteSource& source)
+{
+    InitializeMediaDateReaders();
+    const MediaDate date =
+        source.Failed() != 0 ? MediaDate{std::nullopt, MediaDateProblem::Unreadable} : ReadKind(source);
+    // Whatever the readers made of it: a file cut short, or read past a
+    // limit, gives no time.
+    switch (source.Fault()) {
+    case SourceFault::None:
+        return date;
+    case SourceFault::Changed:
+        return MediaDate{std::nullopt, MediaDateProblem::Changed};
+    case SourceFault::TooMuch:
+        return MediaDate{std::nullopt, MediaDateProblem::TooLarge};
+    case SourceFault::TooLong:
+        return MediaDate{std::nullopt, MediaDateProblem::TooSlow};
+    case SourceFault::System:
+    case SourceFault::Stopped:
+        break;
+    }
+    return MediaDate{std::nullopt, MediaDateProblem::Unreadable};
+}
+
 void InitializeMediaDateReaders()
 {
     InitializePhotoDateReader();
     InitializeVideoDateReader();
 }
 
-MediaDate ReadMediaDate(int fd)
+MediaDate ReadMediaDate(int fd, const ReadLimits& limits)
 {
-    ByteSource source = ByteSource::OfDescriptor(fd);
-    return Read(source);
+    ByteSource source = ByteSource::OfDescriptor(fd, limits);
+    return ReadMediaDate(source);
 }
 
-MediaDate ReadMediaDate(std::span<const std::byte> bytes)
+MediaDate ReadMediaDate(std::span<const std::byte> bytes, const ReadLimits& limits)
 {
-    ByteSource source = ByteSource::OfMemory(bytes);
-    return Read(source);
+    ByteSource source = ByteSource::OfMemory(bytes, limits);
+    return ReadMediaDate(source);
 }

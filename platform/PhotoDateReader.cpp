@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace {
@@ -17,9 +18,13 @@ namespace {
 // exiv2 reading through a ByteSource: only what the image's parser asks
 // for. Small reads (a marker, a segment's length) come from one block read
 // ahead, so a JPEG's header usually costs one read from the file system.
+//
+// Bytes handed out count against the source's limits, from the block too:
+// exiv2 reads some headers again and again. Past a limit a read throws,
+// since exiv2 passes over a short read in places and would go on.
 class SourceIo final : public Exiv2::BasicIo {
 public:
-    explicit SourceIo(ByteSource& source) : source_(source) {}
+    SourceIo(ByteSource& source, std::span<const BoxRange> passedOver) : source_(source), passedOver_(passedOver) {}
 
     int open() override
     {
@@ -38,11 +43,7 @@ public:
         // A header may claim any length: never more than is left.
         const std::int64_t left = std::max<std::int64_t>(0, source_.Size() - position_);
         Exiv2::DataBuf buffer(static_cast<long>(std::clamp<std::int64_t>(count, 0, left)));
-        const long got = read(buffer.pData_, buffer.size_);
-        if (got < 0) {
-            throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
-        }
-        buffer.size_ = got;
+        buffer.size_ = read(buffer.pData_, buffer.size_);
         return buffer;
     }
 
@@ -53,11 +54,17 @@ public:
         }
         auto* out = reinterpret_cast<std::byte*>(into);
         auto wanted = static_cast<std::size_t>(count);
+        if (PassOver(out, wanted)) {
+            return count;
+        }
         std::size_t done = 0;
         while (done < wanted) {
             if (position_ >= blockStart_ && position_ < blockStart_ + static_cast<std::int64_t>(blockLength_)) {
                 const auto at = static_cast<std::size_t>(position_ - blockStart_);
                 const std::size_t take = std::min(wanted - done, blockLength_ - at);
+                if (!source_.Charge(take)) {
+                    Refuse();
+                }
                 std::memcpy(out + done, block_.get() + at, take);
                 done += take;
                 position_ += static_cast<std::int64_t>(take);
@@ -67,7 +74,7 @@ public:
                 const std::size_t asked = wanted - done;
                 const std::int64_t got = source_.ReadAt(position_, out + done, asked);
                 if (got < 0) {
-                    return -1;
+                    Refuse();
                 }
                 done += static_cast<std::size_t>(got);
                 position_ += got;
@@ -86,9 +93,9 @@ public:
                 block_ = std::make_unique_for_overwrite<std::byte[]>(blockSize_);
                 blockCapacity_ = blockSize_;
             }
-            const std::int64_t got = source_.ReadAt(position_, block_.get(), blockSize_);
+            const std::int64_t got = source_.Fetch(position_, block_.get(), blockSize_);
             if (got < 0) {
-                return -1;
+                Refuse();
             }
             blockStart_ = position_;
             blockLength_ = static_cast<std::size_t>(got);
@@ -153,7 +160,23 @@ public:
     std::string path() const override { return {}; }
 
 private:
+    [[noreturn]] static void Refuse() { throw Exiv2::Error(Exiv2::kerInputDataReadFailed); }
+
+    // A box exiv2 reads whole only to pass over it: zeros, not its bytes.
+    bool PassOver(std::byte* into, std::size_t wanted)
+    {
+        for (const BoxRange& range : passedOver_) {
+            if (range.offset == position_ && static_cast<std::size_t>(range.length) == wanted) {
+                std::memset(into, 0, wanted);
+                position_ += range.length;
+                return true;
+            }
+        }
+        return false;
+    }
+
     ByteSource& source_;
+    const std::span<const BoxRange> passedOver_;
     std::int64_t position_ = 0;
     bool eof_ = false;
     static constexpr std::size_t kFirstBlock = 16 * 1024;
@@ -201,7 +224,7 @@ void InitializePhotoDateReader()
     });
 }
 
-MediaDate ReadPhotoDate(ByteSource& source)
+MediaDate ReadPhotoDate(ByteSource& source, std::span<const BoxRange> passedOver)
 {
     InitializePhotoDateReader();
     if (source.Failed() != 0) {
@@ -209,7 +232,7 @@ MediaDate ReadPhotoDate(ByteSource& source)
     }
     exiv2FoundFault = false;
     try {
-        Exiv2::BasicIo::AutoPtr io(new SourceIo(source));
+        Exiv2::BasicIo::AutoPtr io(new SourceIo(source, passedOver));
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (image.get() == nullptr) {
             return MediaDate{std::nullopt, MediaDateProblem::Unreadable};

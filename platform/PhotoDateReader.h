@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/MediaDate.h"
+#include "platform/BoxOutline.h"
 #include "platform/ByteSource.h"
+
+#include <span>
 
 // Photos through exiv2 (JPEG, HEIC/HEIF, AVIF, TIFF, PNG, WebP and raw
 // formats). Call InitializePhotoDateReader once before any thread reads.
@@ -16,5 +19,6 @@ void InitializePhotoDateReader();
 // photoshop:DateCreated and xmp:CreateDate. A field that says "unknown" is
 // passed over; one that is no real time ends the search with BadDate. The
 // source is a photo by its first bytes: one exiv2 does not take, or finds
-// broken where it finds no date, is Unreadable. Never throws.
-MediaDate ReadPhotoDate(ByteSource& source);
+// broken where it finds no date, is Unreadable. The boxes in `passedOver`
+// (OutlineBoxes) are never read. Never throws.
+MediaDate ReadPhotoDate(ByteSource& source, std::span<const BoxRange> passedOver = {});

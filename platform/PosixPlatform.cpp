@@ -1,7 +1,6 @@
 #include "platform/PosixPlatform.h"
 
 #include "platform/LocalTime.h"
-#include "platform/MediaDateReader.h"
 
 #include "core/TimeStep.h"
 
@@ -178,7 +177,9 @@ std::optional<TimeLimits> FormatLimits(int directory)
 
 }  // namespace
 
-PosixPlatform::PosixPlatform(LockFunction lock) : lock_(lock != nullptr ? lock : &::flock)
+PosixPlatform::PosixPlatform(LockFunction lock, std::string mediaModule)
+    : lock_(lock != nullptr ? lock : &::flock),
+      media_(mediaModule.empty() ? MediaModule::BesideProgram() : std::move(mediaModule))
 {
 }
 
@@ -425,9 +426,9 @@ DateTime PosixPlatform::Now()
     return {local.year, local.month, local.day, local.hour, local.minute, local.second, millisecond};
 }
 
-MediaDate PosixPlatform::ReadMediaDate(FileHandle file)
+MediaDate PosixPlatform::ReadMediaDate(FileHandle file, const std::atomic<bool>& stop)
 {
-    return ::ReadMediaDate(FileOf(file));
+    return media_.Read(FileOf(file), stop);
 }
 
 std::optional<std::int64_t> PosixPlatform::LocalCivilToInstant(const CivilTime& civil)

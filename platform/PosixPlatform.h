@@ -2,9 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/Platform.h"
+#include "platform/MediaModule.h"
 
 #include <map>
 #include <mutex>
+#include <string>
 
 // Files, file dates and the clock over POSIX. Every call works on the handles
 // it is given, so threads may share one instance; the only state kept is the
@@ -26,7 +28,9 @@ public:
     // systems do.
     using LockFunction = int (*)(int fd, int operation);
 
-    explicit PosixPlatform(LockFunction lock = nullptr);
+    // Photos and videos are read by the media module at `mediaModule`, by
+    // default the one installed with the program (MediaModule::BesideProgram).
+    explicit PosixPlatform(LockFunction lock = nullptr, std::string mediaModule = {});
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
 
@@ -41,7 +45,7 @@ public:
     std::optional<FileTime> LocalDateToTime(PackedFileDate date) override;
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
     DateTime Now() override;
-    MediaDate ReadMediaDate(FileHandle file) override;
+    MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop) override;
     std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override;
     std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override;
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override;
@@ -58,6 +62,7 @@ private:
     void LearnLimit(std::uint64_t device, const FileTime& wanted, const FileTime& kept);
 
     const LockFunction lock_;
+    MediaModule media_;
     // Limits sets have run into, by device.
     std::mutex limitsMutex_;
     std::map<std::uint64_t, TimeLimits> learnedLimits_;

@@ -74,7 +74,25 @@ dpkg -L file-date-changer >"$work/files"
 # IBT/SHSTK property, so no program linked against them does.
 hardening-check /usr/bin/file-date-changer || true
 hardening-check --nocfprotection --quiet /usr/bin/file-date-changer
-echo "hardening-check: passes (control flow protection aside)"
+# The media module: in the program's private folder, hardened too, and the
+# only one to link the photo and video libraries, which the package still
+# depends on (dh_shlibdeps finds them in the module).
+module=$(grep '/file-date-changer/file-date-changer-media\.so$' "$work/files")
+hardening-check --nocfprotection --quiet "$module"
+echo "hardening-check: passes (control flow protection aside), program and $module"
+if readelf -d /usr/bin/file-date-changer | grep -E 'NEEDED.*(exiv2|heif|avformat|avcodec|avutil)'; then
+    echo "the program links a media library itself" >&2
+    exit 1
+fi
+readelf -d "$module" | grep -q 'NEEDED.*libexiv2'
+# The program looks for it by its path from the program's own folder.
+from_program=$(strings /usr/bin/file-date-changer |
+    awk '/\/file-date-changer\/file-date-changer-media\.so$/ && !found { print; found = 1 }')
+[[ "$(realpath "/usr/bin/$from_program")" == "$(realpath "$module")" ]] ||
+    { echo "the program looks for its media module at /usr/bin/$from_program, not $module" >&2; exit 1; }
+for library in libexiv2 libheif libavformat; do
+    dpkg-deb --field "$deb" Depends | grep -q "$library"
+done
 
 id=io.github.filedatechanger.FileDateChanger
 man -w file-date-changer

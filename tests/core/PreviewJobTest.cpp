@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -167,6 +168,33 @@ TEST_F(PreviewJobTest, ReadsAsManyFilesAtOnceAsTheVolumeAsks)
             EXPECT_LE(preview.ReaderCount(), processors);
         }
     }
+}
+
+// Esc reaches the reads under way: readers that would read on for ever
+// give up, and the job ends (without that, this test never does).
+TEST_F(PreviewJobTest, AStopReachesTheReadsUnderWay)
+{
+    std::atomic<int> reading{0};
+    class StopOnceReading final : public RunObserver {
+    public:
+        explicit StopOnceReading(const std::atomic<int>& reading) : reading_(reading) {}
+        void Advance(std::size_t, std::size_t, std::string_view) override {}
+        bool ShouldStop() override { return reading_ > 0; }
+
+    private:
+        const std::atomic<int>& reading_;
+    };
+    platform.whileReading = [&reading](const std::atomic<bool>& stop) {
+        ++reading;
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    job = std::make_unique<PreviewJob>(Select({"a.jpg", "b.jpg", "c.jpg"}), PreviewWay::CaptureTime);
+    StopOnceReading observer(reading);
+    KeptRows kept;
+    job->Exec(platform, observer, kept);
+    EXPECT_GT(reading.load(), 0);
 }
 
 TEST_F(PreviewJobTest, CaptureTimeFirstThenTheNameThenNothing)

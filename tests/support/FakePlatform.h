@@ -6,6 +6,7 @@
 #include "core/TimeStep.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -123,8 +124,14 @@ public:
     DateTime Now() override { return now; }
     // What files record of their capture, by full path; local time is UTC.
     std::map<std::string, MediaDate> media;
-    MediaDate ReadMediaDate(FileHandle handle) override
+    // Run by each ReadMediaDate before it answers, with the stop it was
+    // given: a read that takes its time.
+    std::function<void(const std::atomic<bool>& stop)> whileReading;
+    MediaDate ReadMediaDate(FileHandle handle, const std::atomic<bool>& stop) override
     {
+        if (whileReading) {
+            whileReading(stop);
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto found = media.find(open_.at(handle));
         return found != media.end() ? found->second : MediaDate{std::nullopt, MediaDateProblem::NotMedia};

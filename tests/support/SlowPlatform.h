@@ -102,7 +102,10 @@ public:
         return inner_.TimeToLocalDate(time);
     }
     // What a preview reads besides the opens, as the inner platform has it.
-    MediaDate ReadMediaDate(FileHandle file) override { return inner_.ReadMediaDate(file); }
+    MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop) override
+    {
+        return inner_.ReadMediaDate(file, stop);
+    }
     std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
     {
         return inner_.LocalCivilToInstant(civil);

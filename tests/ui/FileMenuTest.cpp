@@ -4,6 +4,7 @@
 // nanosecond. Names with dates in them need no photo; capture times are
 // tested on real photos in the platform's tests.
 #include "platform/PosixPlatform.h"
+#include "tests/support/BuiltMediaModule.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -49,7 +50,7 @@ class FileMenuTest : public QObject, public MainWindowFixture {
 
 private:
     RecordingNotifier notifier;
-    PosixPlatform posix;
+    PosixPlatform posix{nullptr, BuiltMediaModule()};
     // Not slow: its reads can be held, as on a share that takes its time.
     SlowPlatform slow{posix, std::chrono::milliseconds(0)};
 
