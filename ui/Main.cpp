@@ -157,7 +157,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, DirectoryListBox1, &TDirectoryListBox::Update);
     // Enter or a double click on a file changes the selection's date, as 変更 does.
-    connect(FileListBox1, &QAbstractItemView::activated, this, &TMainForm::ChangeBitBtnClick);
+    connect(FileListBox1, &TFileListBox::ChangeRequested, this, &TMainForm::ChangeBitBtnClick);
+    connect(FileListBox1, &QAbstractItemView::doubleClicked, this, &TMainForm::ChangeBitBtnClick);
     // Ctrl+Q and Ctrl+W close the program, as 閉じる does.
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::BitBtn1Click);
@@ -271,6 +272,12 @@ std::size_t TMainForm::UndoableCount() const
 
 void TMainForm::ChangeBitBtnClick()
 {
+    // Nothing to act on is said, not only left undone; a run going on
+    // answers with its own beep.
+    if (!IsRunning() && SelectedCount() == 0) {
+        StatusLine->Announce(QStringLiteral("ファイルが選択されていません。"));
+        return;
+    }
     runs_->Change(CurrentSelection());
 }
 

@@ -695,6 +695,62 @@ private slots:
         }
     }
 
+    // The row a reader reads as the focus arrives is the one Enter acts on.
+    void focusArrivingWithNothingSelectedSelectsTheCurrentRow()
+    {
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            SetMTime(PathOf(name), 1000000000);
+        }
+        TFileListBox* list = MainForm->FileListBox1;
+        list->clearSelection();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        MainForm->Edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(MainForm->Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->SelectedIndices(), std::vector<int>{list->currentIndex().row()});
+        const std::string current = list->Item(list->currentIndex().row());
+        ModalDriver driver([](QWidget* modal) {
+            auto* form = qobject_cast<TDateSetForm*>(modal);
+            QVERIFY(form != nullptr);
+            form->EditY->setText(QStringLiteral("2020"));
+            QTest::keyClick(form->EditY, Qt::Key_Return);
+        });
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(driver.Reached());
+        QTRY_COMPARE(finished.count(), 1);
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            QCOMPARE(MTimeOf(PathOf(name)) != 1000000000, current == name);
+        }
+    }
+
+    void enterOrChangeWithNothingSelectedSaysSo_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Enter in an empty list") << false;
+        QTest::newRow("変更") << true;
+    }
+
+    void enterOrChangeWithNothingSelectedSaysSo()
+    {
+        QFETCH(bool, button);
+        TFileListBox* list = MainForm->FileListBox1;
+        if (button) {
+            list->clearSelection();
+            QTest::mouseClick(MainForm->ChangeBitBtn, Qt::LeftButton);
+        } else {
+            MainForm->Session()->SetMask("*.none");
+            WaitUntilRead();
+            QCOMPARE(list->Count(), 0);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("ファイルが選択されていません。"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(notifier.events.empty());
+    }
+
     void ctrlQAndCtrlWClose_data()
     {
         QTest::addColumn<int>("key");
@@ -883,7 +939,9 @@ private slots:
         QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
         Select({"alpha.txt"});
         QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("1 個のファイルを選択"));
-        // Another folder: nothing is selected any more.
+        // Another folder, opened from the tree: nothing is selected any more
+        // (a list with the focus would select its current row).
+        MainForm->DirectoryListBox1->setFocus();
         Open(PathOf("sub"));
         QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
     }

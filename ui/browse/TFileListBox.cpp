@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -37,10 +38,9 @@ TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
     connect(&session_, &BrowsingSession::FilesRead, this, [this] {
         ShowState();
         // Keys go on working in a list that was read while it had the focus:
-        // Enter needs a current row.
-        if (hasFocus() && !currentIndex().isValid() && model_->rowCount() > 0) {
-            selectionModel()->setCurrentIndex(model_->index(0, FileListModel::NameColumn),
-                                              QItemSelectionModel::NoUpdate);
+        // Enter needs a current row, and acts on the one a reader reads.
+        if (hasFocus()) {
+            SelectCurrentWhenNoneIs();
         }
         emit ListCompleted();
     });
@@ -131,9 +131,36 @@ void TFileListBox::paintEvent(QPaintEvent* event)
     }
 }
 
+void TFileListBox::SelectCurrentWhenNoneIs()
+{
+    if (!IsListComplete() || model_->rowCount() == 0 || selectionModel()->hasSelection()) {
+        return;
+    }
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : model_->index(0, FileListModel::NameColumn);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* event)
+{
+    // Enter asks for the change whatever is selected: with nothing, the
+    // window says so instead of staying silent.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit ChangeRequested();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void TFileListBox::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
+    // The row a reader reads as the focus arrives is what Enter and 変更 act
+    // on: with nothing selected, the current row is. A click selects its own.
+    if (event->reason() != Qt::MouseFocusReason) {
+        SelectCurrentWhenNoneIs();
+    }
     // A screen reader says the list and not the row the keys act on; the row
     // is told once the focus has settled here.
     QTimer::singleShot(0, this, [this] {

@@ -45,10 +45,13 @@ signals:
     // The number of selected files changed; several changes in one go come
     // as one.
     void SelectionCountChanged(int count);
+    // Enter in the list: the selection's date is to change.
+    void ChangeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct RowRange {
@@ -59,6 +62,9 @@ private:
     void ShowState();
     void SelectRows(const std::vector<int>& rows);
     void SelectionMoved();
+    // A complete list with nothing selected selects its current row (the
+    // first when there is none).
+    void SelectCurrentWhenNoneIs();
 
     BrowsingSession& session_;
     FileListModel* model_;
