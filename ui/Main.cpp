@@ -190,6 +190,12 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // What a run passed over may have changed behind its back: read again.
     connect(runs_, &RunController::TimesUnsettled, session_, &BrowsingSession::RereadTimes);
     connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
+    // Whether to stop a change is no question once it has ended.
+    connect(runs_, &RunController::JobEnded, this, [this] {
+        if (askingToClose_) {
+            notifier_.WithdrawQuestion();
+        }
+    });
     // Queued: the window closes from the event loop, not from inside the
     // close it once refused.
     connect(runs_, &RunController::ReadyToClose, this, &QWidget::close, Qt::QueuedConnection);
