@@ -15,6 +15,7 @@
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/FocusFrameStyle.h"
 #include "ui/widgets/FrameCentring.h"
+#include "ui/widgets/KeyboardMenu.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
 #include "ui/widgets/TPanel.h"
@@ -23,6 +24,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -177,11 +179,10 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
             [this](const QPoint& at) { ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at)); });
     auto* menuKeys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), FileListBox1);
     menuKeys->setContext(Qt::WidgetShortcut);
-    connect(menuKeys, &QShortcut::activated, this, [this] {
-        const QRect row = FileListBox1->visualRect(FileListBox1->currentIndex());
-        const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
-        ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(menuKeys, &QShortcut::activated, this, &TMainForm::ShowFileMenuByKey);
+    // The Menu key comes as a context menu event of its own: opened as by
+    // Shift+F10, at the current row and with its first entry current.
+    FileListBox1->installEventFilter(this);
     // How a run ended is also spoken: a blind user hears no bell.
     connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::Announce);
     // The list shows the times a run left, from the run's own result.
@@ -287,9 +288,16 @@ void TMainForm::ChangeBitBtnClick()
     runs_->Change(CurrentSelection());
 }
 
-void TMainForm::ShowFileMenu(const QPoint& at)
+void TMainForm::ShowFileMenuByKey()
 {
-    QMenu menu(this);
+    const QRect row = FileListBox1->visualRect(FileListBox1->currentIndex());
+    const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+    ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at), true);
+}
+
+void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
+{
+    KeyboardMenu menu(this);
     menu.setObjectName(QStringLiteral("FileMenu"));
     const bool selected = SelectedCount() > 0;
     const auto add = [&](const char* name, const QString& text, auto slot) {
@@ -305,12 +313,15 @@ void TMainForm::ShowFileMenu(const QPoint& at)
     add("NameTimeAction", QStringLiteral("ファイル名の日時に合わせる(&N)"),
         [this] { previews_->Start(CurrentSelection(), PreviewWay::NameTime); });
     menu.addSeparator();
-    QAction* undo = menu.addAction(QStringLiteral("元に戻す(&U)"), this, &TMainForm::UndoLastChange);
+    // Shown with its key, which is part of its text so that a screen reader
+    // reads it too; the window's own Ctrl+Z is what answers it.
+    QAction* undo = menu.addAction(QStringLiteral("元に戻す(&U)\t") +
+                                       QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),
+                                   this, &TMainForm::UndoLastChange);
     undo->setObjectName(QStringLiteral("UndoAction"));
-    // Shown with its key; the window's own Ctrl+Z is what answers it.
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setShortcutContext(Qt::WidgetShortcut);
-    menu.exec(at);
+    // Available, and read so, only with a change to take back.
+    undo->setEnabled(runs_->UndoableCount() > 0);
+    menu.Exec(at, byKey);
 }
 
 Selection TMainForm::CurrentSelection() const
@@ -483,6 +494,11 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FileListBox1 && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowFileMenuByKey();
+        return true;
+    }
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Edit1KeyDown(key->key(), key->modifiers());
