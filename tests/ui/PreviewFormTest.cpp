@@ -430,6 +430,11 @@ private slots:
         QCOMPARE(form->Model->rowCount(), 5);
         QVERIFY(
             Table()->accessibleDescription().endsWith(QStringLiteral("変更するファイルだけ表示しています（2 個）。")));
+        if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            Find<QComboBox>("SortCombo")->setCurrentIndex(3);  // by the new time
+            QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form-sorted-filtered.png")));
+            Find<QComboBox>("SortCombo")->setCurrentIndex(0);
+        }
         QTest::keyClick(only, Qt::Key_Space);
         QCOMPARE(Table()->model()->rowCount(), 5);
         QCOMPARE(Table()->accessibleDescription(), QStringLiteral("2 個のファイルを変更し、3 個はそのままです。"));

@@ -24,7 +24,8 @@ TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
     setAccessibleName(QStringLiteral("ファイル"));
     setModel(model_);
     setModelColumn(FileListModel::NameColumn);
-    setItemDelegate(new FileRowDelegate(this));
+    delegate_ = new FileRowDelegate(this);
+    setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     // Rows are laid out a slice at a time between events: a million of them
@@ -151,6 +152,28 @@ void TFileListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool TFileListBox::viewportEvent(QEvent* event)
+{
+    // The rows' room changes with the list and with its scroll bar.
+    if (event->type() == QEvent::Resize) {
+        SetCompactDates();
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TFileListBox::SetCompactDates()
+{
+    // Every row set alike by the list's width: the width a row's text has
+    // inside the list's own margins.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const bool compact = FileRowDelegate::NeedsCompact(viewport()->width() - 3 * margin - 4, fontMetrics());
+    if (compact != delegate_->Compact()) {
+        delegate_->SetCompact(compact);
+        // The rows change height: laid out again.
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void TFileListBox::focusInEvent(QFocusEvent* event)

@@ -9,6 +9,7 @@
 
 class BrowsingSession;
 class FileListModel;
+class FileRowDelegate;
 
 // The plain files of the session's listing: those of its folder that match
 // the mask, sorted, without hidden files or directories, each with its
@@ -52,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct RowRange {
@@ -65,9 +67,12 @@ private:
     // A complete list with nothing selected selects its current row (the
     // first when there is none).
     void SelectCurrentWhenNoneIs();
+    // Tells the rows whether their dates take two lines, by the list's width.
+    void SetCompactDates();
 
     BrowsingSession& session_;
     FileListModel* model_;
+    FileRowDelegate* delegate_;
     bool countPending_ = false;
     int shownCount_ = 0;
 };
