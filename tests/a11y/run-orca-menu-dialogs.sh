@@ -49,11 +49,13 @@ key space
 key shift+Tab
 key shift+Tab
 key Return
+focus
 sh stat -c '%n %Y' a.txt b.txt IMG_20240203_123456.jpg >"$work/after-shift"
 key Down
 key Up
 key Return
 key Return
+focus
 key ctrl+z
 sh stat -c '%n %Y' a.txt b.txt IMG_20240203_123456.jpg >"$work/after-undo"
 KEYS
@@ -90,7 +92,7 @@ said_after Return 2 "日付の確認 dialog"
 said_after Return 2 "現在の日時 2001/02/13 04:05:06"
 said_after Return 2 "新しい日時 2001/02/04 04:05:06"
 said_after Return 2 "取得元 ずらし"
-said_after Return 2 "OK で変更できます。"
+said_after Return 2 "OK で変更できます。"  # said as the reading ends, and with the window's name
 said_after Tab 6 "並べ替え"
 said_after Down 2 "名前"
 said_after space 1 "checked"

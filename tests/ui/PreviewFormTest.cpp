@@ -218,8 +218,10 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
         QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
                  summary + (okEnabled ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。")));
-        // Read again with the table whenever it has the focus.
-        QCOMPARE(Table()->accessibleDescription(), summary);
+        // Read again with the table whenever it has the focus, and with the window.
+        QCOMPARE(Table()->accessibleDescription(),
+                 summary + (okEnabled ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。")));
+        QCOMPARE(form->accessibleDescription(), Table()->accessibleDescription());
         if (!okEnabled) {
             QSignalSpy accepted(form, &TPreviewForm::Accepted);
             QTest::keyClick(Table(), Qt::Key_Return);
@@ -437,7 +439,8 @@ private slots:
         }
         QTest::keyClick(only, Qt::Key_Space);
         QCOMPARE(Table()->model()->rowCount(), 5);
-        QCOMPARE(Table()->accessibleDescription(), QStringLiteral("2 個のファイルを変更し、3 個はそのままです。"));
+        QCOMPARE(Table()->accessibleDescription(),
+                 QStringLiteral("2 個のファイルを変更し、3 個はそのままです。OK で変更できます。"));
     }
 
     // While the files are read the counts say so, and a reader is told how

@@ -43,6 +43,12 @@ QString Count(std::size_t n)
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qulonglong>(n));
 }
 
+// Whether OK can be pressed, as said with the counts.
+QString OkAvailability(bool ok)
+{
+    return ok ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。");
+}
+
 QLabel* MakeLabel(const char* name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -233,8 +239,7 @@ void TPreviewForm::SetComplete()
     OkBitBtn->setEnabled(ok);
     OkBitBtn->setDefault(true);
     // Once, as the reading ends: what OK would do, and whether it can.
-    SummaryLabel->Announce(SummaryLabel->text(),
-                           ok ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。"));
+    SummaryLabel->Announce(SummaryLabel->text(), OkAvailability(ok));
 }
 
 void TPreviewForm::accept()
@@ -291,8 +296,12 @@ void TPreviewForm::ShowSummary()
         text = QStringLiteral("（読み込み中）") + text;
     }
     SummaryLabel->SetText(text);
-    // Read again with the table whenever it gets the focus, with what it shows.
+    // Read again with the table whenever it gets the focus, with what it
+    // shows and, once read, whether OK can be pressed.
     QString description = text;
+    if (complete_) {
+        description += OkAvailability(changes > 0);
+    }
     if (Shown->ChangesOnly()) {
         description += QStringLiteral("変更するファイルだけ表示しています（%1 個）。").arg(Count(shown));
     }
