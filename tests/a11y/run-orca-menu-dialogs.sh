@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What a blind user hears of the file list's menu, 日時をずらす and 日付の
-#確認, through Orca itself, keys only: Tab into the list and Enter acts on
+# What a blind user hears of the file list's menu, 日時をずらす and
+# 日付の確認, through Orca itself, keys only: Tab into the list and Enter acts on
 # the row read; Shift+F10 reads its first entry, and 元に戻す, unavailable,
 # with its key; 日時をずらす tells the direction as it opens and names each
 # field, Shift+Tab lands on the chosen direction and Down turns it round, so
