@@ -18,4 +18,7 @@ public:
     // A modal question answered with "はい" or "いいえ", "いいえ" the
     // default; true for "はい".
     virtual bool AskYesNo(const std::string& question) = 0;
+    // Takes back the question showing, if any, as if answered "いいえ": what
+    // it asked about has ended meanwhile.
+    virtual void WithdrawQuestion() {}
 };

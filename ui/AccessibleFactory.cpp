@@ -2,11 +2,11 @@
 
 #include "ui/browse/DriveComboAccessible.h"
 #include "ui/browse/FileListAccessible.h"
-#include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
 #include "ui/widgets/LineEditAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 
@@ -24,8 +24,10 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
         (className == QLatin1String("QFrame") && object->metaObject() == &QFrame::staticMetaObject)) {
         return new QAccessibleWidget(widget, QAccessible::Pane);
     }
-    if (className == QLatin1String("TDriveComboBox")) {
-        return new DriveComboAccessible(static_cast<TDriveComboBox*>(widget));
+    // The drive list and the other lists of fixed choices: named by their
+    // names, read by the choice they show.
+    if (className == QLatin1String("TDriveComboBox") || className == QLatin1String("TChoiceBox")) {
+        return new DriveComboAccessible(static_cast<QComboBox*>(widget));
     }
     if (className == QLatin1String("TFileListBox")) {
         return new FileListAccessible(static_cast<TFileListBox*>(widget));

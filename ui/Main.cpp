@@ -17,6 +17,7 @@
 #include "ui/widgets/CloseKeys.h"
 #include "ui/widgets/FocusFrameStyle.h"
 #include "ui/widgets/FrameCentring.h"
+#include "ui/widgets/KeyboardMenu.h"
 #include "ui/widgets/TBitBtn.h"
 #include "ui/widgets/TLabel.h"
 #include "ui/widgets/TPanel.h"
@@ -25,6 +26,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -160,7 +162,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, DirectoryListBox1, &TDirectoryListBox::Update);
     // Enter or a double click on a file changes the selection's date, as 変更 does.
-    connect(FileListBox1, &QAbstractItemView::activated, this, &TMainForm::ChangeBitBtnClick);
+    connect(FileListBox1, &TFileListBox::ChangeRequested, this, &TMainForm::ChangeBitBtnClick);
+    connect(FileListBox1, &QAbstractItemView::doubleClicked, this, &TMainForm::ChangeBitBtnClick);
     // Ctrl+Q and Ctrl+W close the program, as 閉じる does.
     CloseKeys::Install(this, [this] { BitBtn1Click(); });
 
@@ -177,11 +180,10 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
             [this](const QPoint& at) { ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at)); });
     auto* menuKeys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), FileListBox1);
     menuKeys->setContext(Qt::WidgetShortcut);
-    connect(menuKeys, &QShortcut::activated, this, [this] {
-        const QRect row = FileListBox1->visualRect(FileListBox1->currentIndex());
-        const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
-        ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(menuKeys, &QShortcut::activated, this, &TMainForm::ShowFileMenuByKey);
+    // The Menu key comes as a context menu event of its own: opened as by
+    // Shift+F10, at the current row and with its first entry current.
+    FileListBox1->installEventFilter(this);
     // How a run ended is also spoken: a blind user hears no bell.
     connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::Announce);
     // The list shows the times a run left, from the run's own result.
@@ -190,6 +192,12 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // What a run passed over may have changed behind its back: read again.
     connect(runs_, &RunController::TimesUnsettled, session_, &BrowsingSession::RereadTimes);
     connect(runs_, &RunController::RunFinished, this, &TMainForm::RunFinished);
+    // Whether to stop a change is no question once it has ended.
+    connect(runs_, &RunController::JobEnded, this, [this] {
+        if (askingToClose_) {
+            notifier_.WithdrawQuestion();
+        }
+    });
     // Queued: the window closes from the event loop, not from inside the
     // close it once refused.
     connect(runs_, &RunController::ReadyToClose, this, &QWidget::close, Qt::QueuedConnection);
@@ -277,12 +285,25 @@ std::size_t TMainForm::UndoableCount() const
 
 void TMainForm::ChangeBitBtnClick()
 {
+    // Nothing to act on is said, not only left undone; a run going on
+    // answers with its own beep.
+    if (!IsRunning() && SelectedCount() == 0) {
+        StatusLine->Announce(QStringLiteral("ファイルが選択されていません。"));
+        return;
+    }
     runs_->Change(CurrentSelection());
 }
 
-void TMainForm::ShowFileMenu(const QPoint& at)
+void TMainForm::ShowFileMenuByKey()
 {
-    QMenu menu(this);
+    const QRect row = FileListBox1->visualRect(FileListBox1->currentIndex());
+    const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+    ShowFileMenu(FileListBox1->viewport()->mapToGlobal(at), true);
+}
+
+void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
+{
+    KeyboardMenu menu(this);
     menu.setObjectName(QStringLiteral("FileMenu"));
     const bool selected = SelectedCount() > 0;
     const auto add = [&](const char* name, const QString& text, auto slot) {
@@ -298,12 +319,15 @@ void TMainForm::ShowFileMenu(const QPoint& at)
     add("NameTimeAction", QStringLiteral("ファイル名の日時に合わせる(&N)"),
         [this] { previews_->Start(CurrentSelection(), PreviewWay::NameTime); });
     menu.addSeparator();
-    QAction* undo = menu.addAction(QStringLiteral("元に戻す(&U)"), this, &TMainForm::UndoLastChange);
+    // Shown with its key, which is part of its text so that a screen reader
+    // reads it too; the window's own Ctrl+Z is what answers it.
+    QAction* undo = menu.addAction(QStringLiteral("元に戻す(&U)\t") +
+                                       QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),
+                                   this, &TMainForm::UndoLastChange);
     undo->setObjectName(QStringLiteral("UndoAction"));
-    // Shown with its key; the window's own Ctrl+Z is what answers it.
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setShortcutContext(Qt::WidgetShortcut);
-    menu.exec(at);
+    // Available, and read so, only with a change to take back.
+    undo->setEnabled(runs_->UndoableCount() > 0);
+    menu.Exec(at, byKey);
 }
 
 Selection TMainForm::CurrentSelection() const
@@ -476,6 +500,11 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FileListBox1 && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowFileMenuByKey();
+        return true;
+    }
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Edit1KeyDown(key->key(), key->modifiers());

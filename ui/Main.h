@@ -97,8 +97,11 @@ public slots:
     void Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
     // Gives the files of the last change their earlier times back.
     void UndoLastChange();
-    // The file list's menu, at a point on the screen.
-    void ShowFileMenu(const QPoint& at);
+    // The file list's menu, at a point on the screen; opened by a key, its
+    // first entry is current.
+    void ShowFileMenu(const QPoint& at, bool byKey = false);
+    // The menu at the file list's current row, as Shift+F10 and the Menu key open it.
+    void ShowFileMenuByKey();
     // Times a run has just set: the listed files among names show them at once.
     void ShowFileTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times);
     // Goes to the files or folder of a list of URLs (a drop from a file manager).

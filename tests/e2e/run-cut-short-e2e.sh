@@ -72,9 +72,19 @@ sleep 0.5
 xdotool key --delay 80 Tab Tab Tab ctrl+a
 for round in 1 2 3 4 5 6; do
     # 撮影日時に合わせる from the list's menu: 日付の確認 reads every file.
-    xdotool windowfocus --sync "$main"
-    menu e
-    preview=$(wait_for_window 日付の確認) || { echo "FAIL: preview $round never opened"; exit 1; }
+    # A key can beat the menu to the screen on a busy machine (a tool tip
+    # shows first): the menu is closed and asked for again.
+    preview=
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$main"
+        menu e
+        if preview=$(wait_for_window 日付の確認 10); then
+            break
+        fi
+        preview=
+        xdotool key Escape
+    done
+    [[ -n "$preview" ]] || { echo "FAIL: preview $round never opened"; exit 1; }
     sleep 1.5
     kill -0 "$app" 2>/dev/null || break
     xdotool windowfocus --sync "$preview"

@@ -17,6 +17,7 @@
 #include "ui/widgets/MessageBoxNotifier.h"
 #include "ui/widgets/TStatusLine.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -375,6 +376,34 @@ private slots:
         QCOMPARE(StatOf(PathOf(Numbered(2))).st_mtim.tv_sec, time_t(1'200'000'002));
     }
 
+    // A change that ends while the question is up takes the question with
+    // it: the window stays, and says how the change ended.
+    void theQuestionGoesWhenTheChangeEnds()
+    {
+        MessageBoxNotifier boxes;
+        MakeFiles(3);
+        slow.Hold();
+        OpenWindows(boxes, slow, posix);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        ChangeAll();
+        QTRY_VERIFY(slow.writeOpens > 0);
+        QElapsedTimer asked;
+        ModalDriver release(
+            [&](QWidget*) {
+                asked.start();
+                slow.Release();
+            },
+            [](QWidget* modal) { return modal->objectName() == "QuestionMessageBox"; });
+        RequestClose(QStringLiteral("Ctrl+Q"));
+        QVERIFY(release.Reached());
+        // Well before the driver's own watchdog would have closed it.
+        QVERIFY(asked.elapsed() < 3000);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(MainForm->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(Status(), QStringLiteral("3 個のファイルの日付を変更しました。"));
+    }
+
     void theProgressSaysItIsStoppingUntilTheFileInHandIsDone()
     {
         MakeFiles(3);
@@ -479,6 +508,53 @@ private slots:
         QVERIFY(!MainForm->IsRunning());
         QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
         QCOMPARE(Status(), QStringLiteral("元に戻す変更はありません。"));
+    }
+
+    // OK on the dialog as it opened for one file changes nothing: nothing is
+    // claimed, and Ctrl+Z still takes back the change before it.
+    void anUneditedOkIsNoChange()
+    {
+        MakeFiles(3);
+        Start(posix);
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        const auto confirm = [&](int row, const QString& year) {
+            MainForm->FileListBox1->setFocus();
+            MainForm->FileListBox1->selectionModel()->setCurrentIndex(MainForm->FileListBox1->model()->index(row, 0),
+                                                                      QItemSelectionModel::ClearAndSelect);
+            QCOMPARE(MainForm->SelectedIndices(), std::vector<int>{row});
+            ModalDriver driver([year](QWidget* modal) {
+                auto* form = qobject_cast<TDateSetForm*>(modal);
+                QVERIFY(form != nullptr);
+                if (!year.isEmpty()) {
+                    form->EditY->setText(year);
+                }
+                QTest::keyClick(form->EditY, Qt::Key_Return);
+            });
+            const qsizetype before = finished.count();
+            MainForm->ChangeBitBtnClick();
+            QTRY_VERIFY(driver.Reached());
+            QTRY_COMPARE(finished.count(), before + 1);
+        };
+        confirm(0, QStringLiteral("2098"));
+        QCOMPARE(Status(), QStringLiteral("1 個のファイルの日付を変更しました。"));
+        const time_t changed = StatOf(PathOf(Numbered(0))).st_mtim.tv_sec;
+        QVERIFY(changed != time_t(1'200'000'000));
+
+        confirm(1, QString());
+        QCOMPARE(Status(), QStringLiteral("日付は変わりませんでした。"));
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
+        QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_nsec, 123'456'789L);
+        QCOMPARE(MainForm->UndoableCount(), std::size_t(1));
+
+        // The closed dialog may still count as active for a moment.
+        MainForm->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), MainForm);
+        PressUndo();
+        QTRY_COMPARE(finished.count(), 3);
+        QCOMPARE(Status(), QStringLiteral("1 個のファイルを元に戻しました。"));
+        QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_sec, time_t(1'200'000'000));
+        QCOMPARE(StatOf(PathOf(Numbered(0))).st_mtim.tv_nsec, 123'456'789L);
+        QVERIFY(notifier.events.empty());
     }
 
     void ctrlZSaysHowManyFilesItRestored()

@@ -18,6 +18,7 @@
 #include "ui/preview/TShiftForm.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -111,7 +112,55 @@ private slots:
         });
         QTest::keyClick(MainForm->FileListBox1, Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(texts, (QStringList{"日付の変更(&C)…", "日時をずらす(&S)…", "撮影日時に合わせる(&E)",
-                                     "ファイル名の日時に合わせる(&N)", "-", "元に戻す(&U)"}));
+                                     "ファイル名の日時に合わせる(&N)", "-", "元に戻す(&U)\tCtrl+Z"}));
+    }
+
+    // Opened by a key, the menu has its first entry current, which a screen
+    // reader reads at once; the arrows stop on unavailable entries too (read
+    // as such); 元に戻す is available only with a change to take back.
+    void aMenuOpenedByAKeyStartsOnItsFirstEntry_data()
+    {
+        QTest::addColumn<bool>("menuKey");
+        QTest::addColumn<bool>("changedBefore");
+        QTest::newRow("Shift+F10, nothing to take back") << false << false;
+        QTest::newRow("the Menu key, nothing to take back") << true << false;
+        QTest::newRow("Shift+F10, after a change") << false << true;
+    }
+
+    void aMenuOpenedByAKeyStartsOnItsFirstEntry()
+    {
+        QFETCH(bool, menuKey);
+        QFETCH(bool, changedBefore);
+        if (changedBefore) {
+            PickFromMenu(Qt::Key_N);
+            QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
+            QTest::keyClick(Preview(), Qt::Key_Return);
+            QTRY_VERIFY(!MainForm->IsRunning() && MainForm->UndoableCount() > 0);
+        }
+        TFileListBox* list = MainForm->FileListBox1;
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        list->setFocus();
+        QStringList current;
+        bool undoEnabled = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QTRY_VERIFY(menu->activeAction() != nullptr);
+            current << menu->activeAction()->objectName();
+            QTest::keyClick(menu, Qt::Key_Up);
+            current << (menu->activeAction() != nullptr ? menu->activeAction()->objectName() : QString());
+            undoEnabled = menu->activeAction() != nullptr && menu->activeAction()->isEnabled();
+            menu->close();
+        });
+        if (menuKey) {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint(0, 0)));
+            QApplication::sendEvent(list, &key);
+        } else {
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QCOMPARE(current, (QStringList{"ChangeAction", "UndoAction"}));
+        QCOMPARE(undoEnabled, changedBefore);
     }
 
     void theDatesInTheNamesAfterAPreview()

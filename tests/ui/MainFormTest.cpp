@@ -695,6 +695,62 @@ private slots:
         }
     }
 
+    // The row a reader reads as the focus arrives is the one Enter acts on.
+    void focusArrivingWithNothingSelectedSelectsTheCurrentRow()
+    {
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            SetMTime(PathOf(name), 1000000000);
+        }
+        TFileListBox* list = MainForm->FileListBox1;
+        list->clearSelection();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        MainForm->Edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(MainForm->Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->SelectedIndices(), std::vector<int>{list->currentIndex().row()});
+        const std::string current = list->Item(list->currentIndex().row());
+        ModalDriver driver([](QWidget* modal) {
+            auto* form = qobject_cast<TDateSetForm*>(modal);
+            QVERIFY(form != nullptr);
+            form->EditY->setText(QStringLiteral("2020"));
+            QTest::keyClick(form->EditY, Qt::Key_Return);
+        });
+        QSignalSpy finished(MainForm, &TMainForm::RunFinished);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(driver.Reached());
+        QTRY_COMPARE(finished.count(), 1);
+        for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
+            QCOMPARE(MTimeOf(PathOf(name)) != 1000000000, current == name);
+        }
+    }
+
+    void enterOrChangeWithNothingSelectedSaysSo_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Enter in an empty list") << false;
+        QTest::newRow("変更") << true;
+    }
+
+    void enterOrChangeWithNothingSelectedSaysSo()
+    {
+        QFETCH(bool, button);
+        TFileListBox* list = MainForm->FileListBox1;
+        if (button) {
+            list->clearSelection();
+            QTest::mouseClick(MainForm->ChangeBitBtn, Qt::LeftButton);
+        } else {
+            MainForm->Session()->SetMask("*.none");
+            WaitUntilRead();
+            QCOMPARE(list->Count(), 0);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("ファイルが選択されていません。"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(notifier.events.empty());
+    }
+
     void ctrlQAndCtrlWClose_data()
     {
         QTest::addColumn<int>("key");
@@ -798,6 +854,49 @@ private slots:
         QCOMPARE(painted, name + QString(kKnownTimeText).remove(u' '));
     }
 
+    // At the designed size a date takes two lines: digits a pixel below the
+    // name's, its day and time close together and clearly apart from the
+    // next row's, so that each reads as one date (10:00:00 not as 16:00:00).
+    // Wider, the rows keep the height of one line.
+    void twoLineDatesReadApartFromTheNextRows()
+    {
+        TFileListBox* list = MainForm->FileListBox1;
+        MainForm->resize(900, TMainForm::kClientHeight);
+        QTRY_VERIFY(list->viewport()->width() > 600);
+        const int oneLine = list->sizeHintForRow(0);
+        MainForm->resize(TMainForm::kClientWidth, TMainForm::kClientHeight);
+        QTRY_VERIFY(list->sizeHintForRow(0) > oneLine);
+        const QModelIndex first = list->model()->index(0, 0);
+        const QModelIndex second = list->model()->index(1, 0);
+        QTRY_VERIFY(!first.data(BrowserItems::LastWriteTextRole).toString().isEmpty() &&
+                    !second.data(BrowserItems::LastWriteTextRole).toString().isEmpty());
+        QCOMPARE(FileRowDelegate::CompactDateFont(list->font()).pixelSize(), list->font().pixelSize() - 1);
+        // Baselines of the day and the time in the first two rows.
+        QStringList parts;
+        for (const QModelIndex& index : {first, second}) {
+            parts << index.data(BrowserItems::LastWriteTextRole).toString().split(u' ');
+        }
+        const QRect rows = list->visualRect(first).united(list->visualRect(second));
+        std::vector<qreal> baselines;
+        for (const PaintedText& piece : TextPaintedBy(list->viewport())) {
+            if (rows.contains(piece.position.toPoint()) && parts.contains(piece.text)) {
+                baselines.push_back(piece.position.y());
+            }
+        }
+        std::sort(baselines.begin(), baselines.end());
+        QCOMPARE(baselines.size(), std::size_t(4));
+        const qreal inside = baselines[1] - baselines[0];
+        const qreal between = baselines[2] - baselines[1];
+        QVERIFY2(inside >= QFontMetrics(FileRowDelegate::CompactDateFont(list->font())).height(),
+                 qPrintable(QString::number(inside)));
+        QVERIFY2(between >= inside + 4, qPrintable(QStringLiteral("%1 within, %2 between").arg(inside).arg(between)));
+        if (const QString shots = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QVERIFY(MainForm->grab().save(shots + QStringLiteral("/main-window.png")));
+        }
+        MainForm->resize(900, TMainForm::kClientHeight);
+        QTRY_COMPARE(list->sizeHintForRow(0), oneLine);
+    }
+
     void eachFileShowsItsDateAndAShortNameKeepsItsPlace()
     {
         SetMTime(PathOf("alpha.txt"), kKnownTime);
@@ -883,7 +982,9 @@ private slots:
         QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
         Select({"alpha.txt"});
         QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("1 個のファイルを選択"));
-        // Another folder: nothing is selected any more.
+        // Another folder, opened from the tree: nothing is selected any more
+        // (a list with the focus would select its current row).
+        MainForm->DirectoryListBox1->setFocus();
         Open(PathOf("sub"));
         QTRY_COMPARE(MainForm->StatusLine->Text(), QString());
     }

@@ -5,6 +5,8 @@
 #include "ui/preview/TPreviewForm.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -95,7 +97,7 @@ private slots:
         const QPoint offCentre = form->frameGeometry().center() - form->screen()->availableGeometry().center();
         QVERIFY2(offCentre.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
-        const QStringList headers = {"名前", "現在の日時", "新しい日時", "元"};
+        const QStringList headers = {"名前", "現在の日時", "新しい日時", "取得元"};
         for (int column = 0; column < 4; ++column) {
             QCOMPARE(Table()->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
         }
@@ -125,7 +127,7 @@ private slots:
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
         }
-        QCOMPARE(Find<QPushButton>("CancelBitBtn")->text(), QStringLiteral("キャンセル"));
+        QCOMPARE(Find<QPushButton>("CancelBitBtn")->text(), QStringLiteral("ｷｬﾝｾﾙ"));
         if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form.png")));
         }
@@ -209,11 +211,17 @@ private slots:
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->role(), QAccessible::StatusBar);
         QCOMPARE(accessible->text(QAccessible::Name), summary);
-        // And said once the reading ends, wherever the focus is.
+        // And said once the reading ends, wherever the focus is, with whether
+        // OK can be pressed now.
         auto* notice = label->findChild<QWidget*>(QStringLiteral("StatusNotice"));
         QVERIFY(notice != nullptr);
         QCOMPARE(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
-        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), summary);
+        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
+                 summary + (okEnabled ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。")));
+        // Read again with the table whenever it has the focus, and with the window.
+        QCOMPARE(Table()->accessibleDescription(),
+                 summary + (okEnabled ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。")));
+        QCOMPARE(form->accessibleDescription(), Table()->accessibleDescription());
         if (!okEnabled) {
             QSignalSpy accepted(form, &TPreviewForm::Accepted);
             QTest::keyClick(Table(), Qt::Key_Return);
@@ -282,7 +290,7 @@ private slots:
         for (const bool complete : {false, true}) {
             const QByteArray when = complete ? ", read" : ", while reading";
             QTest::newRow("Esc" + when) << QStringLiteral("Esc") << complete;
-            QTest::newRow("キャンセル" + when) << QStringLiteral("button") << complete;
+            QTest::newRow("ｷｬﾝｾﾙ" + when) << QStringLiteral("button") << complete;
             QTest::newRow("close box" + when) << QStringLiteral("close") << complete;
         }
     }
@@ -323,8 +331,132 @@ private slots:
         QCOMPARE(Table()->currentIndex().row(), 2);
         QTest::keyClick(Table(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(Table()->currentIndex().row(), 4);
-        QCOMPARE(NextTabStop(Table()), static_cast<QWidget*>(Ok()));
+        QCOMPARE(NextTabStop(Table()), static_cast<QWidget*>(Find<QComboBox>("SortCombo")));
+        QCOMPARE(NextTabStop(Find<QComboBox>("SortCombo")), static_cast<QWidget*>(Find<QCheckBox>("ChangesOnlyCheck")));
+        QCOMPARE(NextTabStop(Find<QCheckBox>("ChangesOnlyCheck")), static_cast<QWidget*>(Ok()));
         QCOMPARE(NextTabStop(Ok()), static_cast<QWidget*>(Find<QPushButton>("CancelBitBtn")));
+    }
+
+    // The first row is current as soon as it is there: the table's focus
+    // reads it, and the first Down goes to the second file.
+    void theFirstRowIsCurrentAsItComes()
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table()));
+        form->SetTotal(5);
+        form->Append(Rows(2, 2));
+        QCOMPARE(Table()->currentIndex().row(), 0);
+        form->Append(Rows(3, 3, 2));
+        QCOMPARE(Table()->currentIndex().row(), 0);
+        QTest::keyClick(Table(), Qt::Key_Down);
+        QCOMPARE(Cell(Table()->currentIndex().row(), 0), QStringLiteral("IMG_1.jpg"));
+    }
+
+    // Each cell is read with its column's name: two times in a row are told
+    // apart by ear, and a blank one is said.
+    void cellsAreReadWithTheirColumns()
+    {
+        form->Append({Row("a.jpg", kSaturday, kSaturday - 3600, PreviewSource::Shift),
+                      Row("b.jpg", std::nullopt, std::nullopt, PreviewSource::None, "読めません")});
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
+        QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+        const QStringList expected[] = {
+            {"a.jpg", "現在の日時 2024/03/09 13:45:07", "新しい日時 2024/03/09 12:45:07", "取得元 ずらし"},
+            {"b.jpg", "現在の日時 なし", "新しい日時 なし", "取得元 読めません"},
+        };
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+                QVERIFY(cell != nullptr);
+                QCOMPARE(cell->text(QAccessible::Name), expected[row][column]);
+            }
+        }
+    }
+
+    // Sorted by any column from the keyboard (the box below the table) or by
+    // a click on its header; list order again at the top of the box.
+    void sortsByAnyColumn_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("リストの順") << 0 << QStringList{"c.jpg", "A.jpg", "b.jpg"};
+        QTest::newRow("名前") << 1 << QStringList{"A.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("現在の日時") << 2 << QStringList{"b.jpg", "c.jpg", "A.jpg"};
+        QTest::newRow("新しい日時") << 3 << QStringList{"A.jpg", "c.jpg", "b.jpg"};
+        QTest::newRow("取得元") << 4 << QStringList{"A.jpg", "c.jpg", "b.jpg"};  // ties in list order
+    }
+
+    void sortsByAnyColumn()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, names);
+        const std::int64_t t = kSaturday;
+        form->Append({Row("c.jpg", t + 1, t + 100, PreviewSource::Capture),
+                      Row("A.jpg", t + 2, t - 100, PreviewSource::FileName),
+                      Row("b.jpg", t, t + 200, PreviewSource::Capture)});
+        form->SetComplete();
+        auto* sort = Find<QComboBox>("SortCombo");
+        QCOMPARE(sort->count(), 5);
+        QCOMPARE(sort->accessibleName(), QStringLiteral("並べ替え"));
+        sort->setFocus();
+        for (int i = 0; i < choice; ++i) {
+            QTest::keyClick(sort, Qt::Key_Down);
+        }
+        QCOMPARE(sort->currentIndex(), choice);
+        const auto shown = [this] {
+            QStringList rows;
+            for (int row = 0; row < Table()->model()->rowCount(); ++row) {
+                rows << Cell(row, 0);
+            }
+            return rows;
+        };
+        QCOMPARE(shown(), names);
+        // A click on the header of the first column shows in the box.
+        QHeaderView* header = Table()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QCOMPARE(sort->currentIndex(), 1);
+        QCOMPARE(shown().size(), 3);
+    }
+
+    // Only the files that change, from the keyboard; OK still runs them all.
+    void showsOnlyTheFilesThatChange()
+    {
+        form->SetTotal(5);
+        form->Append(Rows(5, 2));
+        form->SetComplete();
+        auto* only = Find<QCheckBox>("ChangesOnlyCheck");
+        only->setFocus();
+        QTest::keyClick(only, Qt::Key_Space);
+        QVERIFY(only->isChecked());
+        QCOMPARE(Table()->model()->rowCount(), 2);
+        QCOMPARE(form->Model->rowCount(), 5);
+        QVERIFY(
+            Table()->accessibleDescription().endsWith(QStringLiteral("変更するファイルだけ表示しています（2 個）。")));
+        if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            Find<QComboBox>("SortCombo")->setCurrentIndex(3);  // by the new time
+            QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form-sorted-filtered.png")));
+            Find<QComboBox>("SortCombo")->setCurrentIndex(0);
+        }
+        QTest::keyClick(only, Qt::Key_Space);
+        QCOMPARE(Table()->model()->rowCount(), 5);
+        QCOMPARE(Table()->accessibleDescription(),
+                 QStringLiteral("2 個のファイルを変更し、3 個はそのままです。OK で変更できます。"));
+    }
+
+    // While the files are read the counts say so, and a reader is told how
+    // far the reading has got every few seconds.
+    void theCountsWhileReadingAreProvisional()
+    {
+        form->SetTotal(10);
+        form->Append(Rows(3, 2));
+        auto* summary = Find<QLabel>("SummaryLabel");
+        QCOMPARE(summary->text(), QStringLiteral("（読み込み中）2 個のファイルを変更し、1 個はそのままです。"));
+        auto* notice = Find<QLabel>("ProgressLabel")->findChild<QWidget*>(QStringLiteral("StatusNotice"));
+        QVERIFY(notice != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(notice->accessibleName(), QStringLiteral("読み込んでいます… 3 / 10"), 8000);
+        form->Append(Rows(7, 0, 3));
+        form->SetComplete();
+        QCOMPARE(summary->text(), QStringLiteral("2 個のファイルを変更し、8 個はそのままです。"));
     }
 };
 

@@ -69,14 +69,14 @@ private slots:
         QCOMPARE(Find<QRadioButton>("ForwardRadio")->text(), QStringLiteral("進める"));
         QCOMPARE(Find<QRadioButton>("BackwardRadio")->text(), QStringLiteral("戻す"));
         QCOMPARE(Find<QPushButton>("OkBitBtn")->text(), QStringLiteral("OK"));
-        QCOMPARE(Find<QPushButton>("CancelBitBtn")->text(), QStringLiteral("キャンセル"));
+        QCOMPARE(Find<QPushButton>("CancelBitBtn")->text(), QStringLiteral("ｷｬﾝｾﾙ"));
         QVERIFY(Find<QPushButton>("OkBitBtn")->isDefault());
         for (QPushButton* button : form->findChildren<QPushButton*>()) {
             QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
             // The caption and its glyph show whole.
             QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->objectName()));
         }
-        const QStringList units = {"日", "時", "分", "秒"};
+        const QStringList units = {"日", "時間", "分", "秒"};
         const char* fields[] = {"EditDays", "EditHours", "EditMinutes", "EditSeconds"};
         const char* labels[] = {"LabelDays", "LabelHours", "LabelMinutes", "LabelSeconds"};
         for (int i = 0; i < 4; ++i) {
@@ -120,6 +120,85 @@ private slots:
         QTest::keyClick(forward, Qt::Key_Right);
         QVERIFY(Find<QRadioButton>("BackwardRadio")->isChecked());
         QVERIFY(!forward->isChecked());
+    }
+
+    // Shift+Tab from the first field lands on the chosen direction, any
+    // arrow chooses the other, and Tab goes on to the first field: the keys
+    // alone turn the shift round.
+    void theDirectionIsOneStopTheArrowsChange_data()
+    {
+        QTest::addColumn<int>("arrow");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Right") << int(Qt::Key_Right);
+        QTest::newRow("Up") << int(Qt::Key_Up);
+        QTest::newRow("Left") << int(Qt::Key_Left);
+    }
+
+    void theDirectionIsOneStopTheArrowsChange()
+    {
+        QFETCH(int, arrow);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto* days = Find<QLineEdit>("EditDays");
+        auto* forward = Find<QRadioButton>("ForwardRadio");
+        auto* backward = Find<QRadioButton>("BackwardRadio");
+        QTRY_COMPARE(QApplication::focusWidget(), days);
+        QCOMPARE(days->accessibleDescription(), QStringLiteral("ずらす向き: 進める"));
+        QTest::keyClick(days, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), forward);
+        QTest::keyClick(forward, Qt::Key(arrow));
+        QVERIFY(backward->isChecked());
+        QCOMPARE(QApplication::focusWidget(), backward);
+        QCOMPARE(days->accessibleDescription(), QStringLiteral("ずらす向き: 戻す"));
+        QTest::keyClick(backward, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), days);
+        // Back again: the chosen one is the stop, now 戻す.
+        QTest::keyClick(days, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), backward);
+        QTest::keyClick(backward, Qt::Key(arrow));
+        QVERIFY(forward->isChecked());
+        QCOMPARE(QApplication::focusWidget(), forward);
+        QTest::keyClick(forward, Qt::Key(arrow));
+        QTest::keyClick(forward, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), days);
+        QTest::keyClicks(days, QStringLiteral("9"));
+        QTest::keyClick(days, Qt::Key_Return);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(form->OffsetNanoseconds(), -9 * 86400 * kSecond);
+    }
+
+    // A refusal names what is wrong and gives the keyboard back to the field
+    // to mend, which carries the refusal for a reader.
+    void aRefusalReturnsToTheFieldToMend_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("nothing: the first field") << QStringList{"", "", "", ""} << "EditDays";
+        QTest::newRow("letters in minutes") << QStringList{"1", "", "x", ""} << "EditMinutes";
+        QTest::newRow("hours too many") << QStringList{"", "99999999999999999999", "", "1"} << "EditHours";
+        QTest::newRow("seconds too many") << QStringList{"", "", "", "9223372037"} << "EditSeconds";
+        QTest::newRow("days weigh most") << QStringList{"106751", "23", "59", "59"} << "EditDays";
+    }
+
+    void aRefusalReturnsToTheFieldToMend()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, field);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        Fill(fields);
+        auto* ok = Find<QPushButton>("OkBitBtn");
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Space);
+        QCOMPARE(notifier.events.size(), std::size_t(1));
+        QVERIFY(form->isVisible());
+        auto* edit = Find<QLineEdit>(qPrintable(field));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->accessibleDescription(), QString::fromStdString(notifier.events[0]));
+        QTRY_COMPARE(edit->selectedText(), edit->text());
+        // Mended, the refusal is no longer said.
+        QTest::keyClicks(edit, QStringLiteral("2"));
+        QCOMPARE(edit->accessibleDescription(), field == "EditDays" ? QStringLiteral("ずらす向き: 進める") : QString());
     }
 
     void offsets_data()
@@ -216,7 +295,7 @@ private slots:
     {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("OK") << true;
-        QTest::newRow("キャンセル") << false;
+        QTest::newRow("ｷｬﾝｾﾙ") << false;
     }
 
     void askGivesTheOffsetOrNothing()

@@ -9,8 +9,11 @@
 namespace {
 
 constexpr int kGap = 8;
-constexpr int kCompactGap = 6;
+constexpr int kCompactGap = 4;
 constexpr int kRightMargin = 4;
+// Above and below a compact date: the rows' gap, clearly wider than the
+// one between its day and its time.
+constexpr int kCompactRowPadding = 3;
 // A name this long, in characters of a middling width, should show whole
 // beside its date.
 constexpr int kNameCharacters = 24;
@@ -31,14 +34,31 @@ int FileRowDelegate::DateWidth(const QFontMetrics& metrics)
 
 QFont FileRowDelegate::CompactDateFont(const QFont& font)
 {
-    // Two lines in a row: a sixth smaller, still a readable size.
+    // Two lines in a row: one pixel smaller (11 for the design's 12), which
+    // keeps the digits as tall as the name's; any smaller and 10 reads as 16.
     QFont compact = font;
     if (font.pixelSize() > 0) {
-        compact.setPixelSize(std::max(1, font.pixelSize() * 5 / 6));
+        compact.setPixelSize(std::max(1, font.pixelSize() - 1));
     } else {
-        compact.setPointSizeF(font.pointSizeF() * 5 / 6);
+        compact.setPointSizeF(font.pointSizeF() * 11 / 12);
     }
     return compact;
+}
+
+bool FileRowDelegate::NeedsCompact(int width, const QFontMetrics& metrics)
+{
+    const int nameWanted = metrics.horizontalAdvance(QString(kNameCharacters, u'n'));
+    return width - DateWidth(metrics) - kGap < nameWanted;
+}
+
+QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (compact_) {
+        const int line = QFontMetrics(CompactDateFont(option.font)).height();
+        size.setHeight(std::max(size.height(), 2 * line + 2 * kCompactRowPadding));
+    }
+    return size;
 }
 
 void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -61,10 +81,12 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
         right = std::min(right, view->viewport()->width() - 1 - kRightMargin);
     }
-    // Laid out by the row's width alone, known date or not, so names never jump.
+    // Laid out by the list's width alone, known date or not, so names never
+    // jump; the list sets it, and the row's own width only where no list does.
     const QFont compactFont = CompactDateFont(item.font);
-    const int nameWanted = item.fontMetrics.horizontalAdvance(QString(kNameCharacters, u'n'));
-    const bool compact = right - text.left() + 1 - DateWidth(item.fontMetrics) - kGap < nameWanted;
+    const bool compact = qobject_cast<const QAbstractItemView*>(widget) != nullptr
+                             ? compact_
+                             : NeedsCompact(right - text.left() + 1, item.fontMetrics);
     const int dateWidth = compact ? CompactDateWidth(QFontMetrics(compactFont)) : DateWidth(item.fontMetrics);
     const int gap = compact ? kCompactGap : kGap;
     const QRect dateRect(right - dateWidth + 1, text.top(), dateWidth, text.height());
@@ -84,10 +106,13 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!date.isEmpty() && !compact) {
         painter->drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date);
     } else if (!date.isEmpty()) {
-        // The day above the time, each in its half of the row.
+        // The day above the time, each a line of its own height, centred
+        // together in the row.
         const qsizetype blank = date.indexOf(u' ');
-        const QRect top(dateRect.left(), dateRect.top(), dateRect.width(), dateRect.height() / 2);
-        const QRect bottom(dateRect.left(), top.bottom() + 1, dateRect.width(), dateRect.height() - top.height());
+        const int line = QFontMetrics(compactFont).height();
+        const int first = dateRect.top() + std::max(0, (dateRect.height() - 2 * line) / 2);
+        const QRect top(dateRect.left(), first, dateRect.width(), line);
+        const QRect bottom(dateRect.left(), first + line, dateRect.width(), line);
         painter->setFont(compactFont);
         painter->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date.left(blank));
         painter->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -6,7 +6,9 @@
 // fit, and its last-write time right-aligned after it, always in full. Where
 // the row is too narrow for a 24-character name beside the date on one line
 // (the designed window), the date is set compactly: the day above the time,
-// in a slightly smaller font, so the name keeps most of the row.
+// a pixel smaller, each on a line of its own height, and the rows taller by
+// a gap, so that a day and a time read as one date and the next row's as
+// another.
 class FileRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -16,6 +18,16 @@ public:
     static int DateWidth(const QFontMetrics& metrics);
     // The font of a compact date, for a row in font.
     static QFont CompactDateFont(const QFont& font);
+    // Whether a row whose text may take width pixels sets its date compactly.
+    static bool NeedsCompact(int width, const QFontMetrics& metrics);
+
+    // Set by the list as its width crosses the line: every row alike.
+    void SetCompact(bool compact) { compact_ = compact; }
+    bool Compact() const { return compact_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool compact_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -23,7 +24,8 @@ TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
     setAccessibleName(QStringLiteral("ファイル"));
     setModel(model_);
     setModelColumn(FileListModel::NameColumn);
-    setItemDelegate(new FileRowDelegate(this));
+    delegate_ = new FileRowDelegate(this);
+    setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     // Rows are laid out a slice at a time between events: a million of them
@@ -37,10 +39,9 @@ TFileListBox::TFileListBox(BrowsingSession& session, QWidget* parent)
     connect(&session_, &BrowsingSession::FilesRead, this, [this] {
         ShowState();
         // Keys go on working in a list that was read while it had the focus:
-        // Enter needs a current row.
-        if (hasFocus() && !currentIndex().isValid() && model_->rowCount() > 0) {
-            selectionModel()->setCurrentIndex(model_->index(0, FileListModel::NameColumn),
-                                              QItemSelectionModel::NoUpdate);
+        // Enter needs a current row, and acts on the one a reader reads.
+        if (hasFocus()) {
+            SelectCurrentWhenNoneIs();
         }
         emit ListCompleted();
     });
@@ -131,9 +132,58 @@ void TFileListBox::paintEvent(QPaintEvent* event)
     }
 }
 
+void TFileListBox::SelectCurrentWhenNoneIs()
+{
+    if (!IsListComplete() || model_->rowCount() == 0 || selectionModel()->hasSelection()) {
+        return;
+    }
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : model_->index(0, FileListModel::NameColumn);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* event)
+{
+    // Enter asks for the change whatever is selected: with nothing, the
+    // window says so instead of staying silent.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit ChangeRequested();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool TFileListBox::viewportEvent(QEvent* event)
+{
+    // The rows' room changes with the list and with its scroll bar.
+    if (event->type() == QEvent::Resize) {
+        SetCompactDates();
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TFileListBox::SetCompactDates()
+{
+    // Every row set alike by the list's width: the width a row's text has
+    // inside the list's own margins.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const bool compact = FileRowDelegate::NeedsCompact(viewport()->width() - 3 * margin - 4, fontMetrics());
+    if (compact != delegate_->Compact()) {
+        delegate_->SetCompact(compact);
+        // The rows change height: laid out again.
+        scheduleDelayedItemsLayout();
+    }
+}
+
 void TFileListBox::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
+    // The row a reader reads as the focus arrives is what Enter and 変更 act
+    // on: with nothing selected, the current row is. A click selects its own.
+    if (event->reason() != Qt::MouseFocusReason) {
+        SelectCurrentWhenNoneIs();
+    }
     // A screen reader says the list and not the row the keys act on; the row
     // is told once the focus has settled here.
     QTimer::singleShot(0, this, [this] {

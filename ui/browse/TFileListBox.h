@@ -9,6 +9,7 @@
 
 class BrowsingSession;
 class FileListModel;
+class FileRowDelegate;
 
 // The plain files of the session's listing: those of its folder that match
 // the mask, sorted, without hidden files or directories, each with its
@@ -45,10 +46,14 @@ signals:
     // The number of selected files changed; several changes in one go come
     // as one.
     void SelectionCountChanged(int count);
+    // Enter in the list: the selection's date is to change.
+    void ChangeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct RowRange {
@@ -59,9 +64,15 @@ private:
     void ShowState();
     void SelectRows(const std::vector<int>& rows);
     void SelectionMoved();
+    // A complete list with nothing selected selects its current row (the
+    // first when there is none).
+    void SelectCurrentWhenNoneIs();
+    // Tells the rows whether their dates take two lines, by the list's width.
+    void SetCompactDates();
 
     BrowsingSession& session_;
     FileListModel* model_;
+    FileRowDelegate* delegate_;
     bool countPending_ = false;
     int shownCount_ = 0;
 };

@@ -149,7 +149,7 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     case TargetColumn:
         return QStringLiteral("新しい日時");
     case SourceColumn:
-        return QStringLiteral("元");
+        return QStringLiteral("取得元");
     default:
         return {};
     }

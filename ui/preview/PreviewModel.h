@@ -43,7 +43,7 @@ public:
 
     // A row changes when it has a new time and that differs from the one it has.
     static bool Changes(const PreviewRow& row);
-    // What the 元 column says of a row.
+    // What the 取得元 column says of a row.
     static QString SourceText(const PreviewRow& row);
     // "yyyy/mm/dd hh:nn:ss" in local time, to the second the time holds.
     static QString LocalTimeText(const FileTime& time);

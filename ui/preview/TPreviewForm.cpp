@@ -1,16 +1,22 @@
 #include "ui/preview/TPreviewForm.h"
 
 #include "ui/preview/PreviewModel.h"
+#include "ui/preview/PreviewSortModel.h"
+#include "ui/preview/TPreviewTable.h"
 #include "ui/preview/TSummaryLine.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/TBitBtn.h"
+#include "ui/widgets/TChoiceBox.h"
+#include "ui/widgets/TStatusNotice.h"
 #include "ui/widgets/UiFonts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,10 +34,19 @@ constexpr int kRowHeight = 18;
 constexpr int kCellPadding = 16;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
+// How often a screen reader is told how far the reading has got: often
+// enough to know it goes on, seldom enough to leave the keys heard.
+constexpr int kProgressToldMs = 5000;
 
 QString Count(std::size_t n)
 {
     return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qulonglong>(n));
+}
+
+// Whether OK can be pressed, as said with the counts.
+QString OkAvailability(bool ok)
+{
+    return ok ? QStringLiteral("OK で変更できます。") : QStringLiteral("OK は使えません。");
 }
 
 QLabel* MakeLabel(const char* name, QWidget* parent)
@@ -58,11 +73,12 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
     resize(kDefaultWidth, kDefaultHeight);
 
     Model = new PreviewModel(this);
-    PreviewTable = new QTableView(this);
+    Shown = new PreviewSortModel(Model, this);
+    PreviewTable = new TPreviewTable(this);
     PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
     PreviewTable->setAccessibleName(QStringLiteral("変更するファイル"));
     PreviewTable->setFont(SystemFont());
-    PreviewTable->setModel(Model);
+    PreviewTable->setModel(Shown);
     PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PreviewTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     PreviewTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -99,9 +115,47 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
     columns->resizeSection(PreviewModel::CurrentColumn, dateWidth);
     columns->resizeSection(PreviewModel::TargetColumn, dateWidth);
     columns->resizeSection(PreviewModel::SourceColumn, sourceWidth);
+    // A click on a column sorts by it, again the other way, a third time
+    // back to list order; the keys choose in the box below.
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    columns->setSortIndicatorClearable(true);
+    PreviewTable->setSortingEnabled(true);
+
+    SortLabel = MakeLabel("SortLabel", this);
+    SortLabel->setText(QStringLiteral("並べ替え(&O):"));
+    SortCombo = new TChoiceBox("SortCombo", QStringLiteral("並べ替え"),
+                               {QStringLiteral("リストの順"),
+                                Model->headerData(PreviewModel::NameColumn, Qt::Horizontal).toString(),
+                                Model->headerData(PreviewModel::CurrentColumn, Qt::Horizontal).toString(),
+                                Model->headerData(PreviewModel::TargetColumn, Qt::Horizontal).toString(),
+                                Model->headerData(PreviewModel::SourceColumn, Qt::Horizontal).toString()},
+                               this);
+    SortCombo->setFont(SystemFont());
+    SortLabel->setBuddy(SortCombo);
+    connect(SortCombo, &QComboBox::currentIndexChanged, this, &TPreviewForm::SortBy);
+    // A click on a header shows in the box too.
+    connect(columns, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
+        const QSignalBlocker quiet(SortCombo);
+        SortCombo->setCurrentIndex(section + 1);
+    });
+    ChangesOnlyCheck = new QCheckBox(QStringLiteral("変更するファイルだけ表示(&F)"), this);
+    ChangesOnlyCheck->setObjectName(QStringLiteral("ChangesOnlyCheck"));
+    ChangesOnlyCheck->setFont(SystemFont());
+    connect(ChangesOnlyCheck, &QCheckBox::toggled, this, [this](bool only) {
+        Shown->SetChangesOnly(only);
+        ShowSummary();
+        if (!PreviewTable->currentIndex().isValid() && Shown->rowCount() > 0) {
+            PreviewTable->setCurrentIndex(Shown->index(0, PreviewModel::NameColumn));
+        }
+    });
 
     ProgressLabel = MakeLabel("ProgressLabel", this);
     SummaryLabel = new TSummaryLine(this);
+    // Says how far the reading has got, every few seconds, wherever the focus is.
+    progressNotice_ = new TStatusNotice(ProgressLabel);
+    progressTold_ = new QTimer(this);
+    progressTold_->setInterval(kProgressToldMs);
+    connect(progressTold_, &QTimer::timeout, this, [this] { progressNotice_->Say(ProgressText()); });
 
     OkBitBtn = new TBitBtn("OkBitBtn", "OK", ":/glyphs/ok.svg", 18, {0, 0, kButtonWidth, kButtonHeight}, this);
     OkBitBtn->setFont(DesignFont());
@@ -110,7 +164,7 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
     OkBitBtn->setDefault(true);
     OkBitBtn->setEnabled(false);
     CancelBitBtn =
-        new TBitBtn("CancelBitBtn", "キャンセル", ":/glyphs/cancel.svg", 18, {0, 0, kButtonWidth, kButtonHeight}, this);
+        new TBitBtn("CancelBitBtn", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", 18, {0, 0, kButtonWidth, kButtonHeight}, this);
     CancelBitBtn->setFont(DesignFont());
     CancelBitBtn->setAccessibleName(CancelBitBtn->text());
     CancelBitBtn->setFixedSize(kButtonWidth, kButtonHeight);
@@ -123,15 +177,24 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
     buttons->addSpacing(24);
     buttons->addWidget(CancelBitBtn);
     buttons->addStretch();
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(SortLabel);
+    choices->addWidget(SortCombo);
+    choices->addSpacing(24);
+    choices->addWidget(ChangesOnlyCheck);
+    choices->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     layout->addWidget(PreviewTable, 1);
+    layout->addLayout(choices);
     layout->addWidget(ProgressLabel);
     layout->addWidget(SummaryLabel);
     layout->addLayout(buttons);
 
-    setTabOrder(PreviewTable, OkBitBtn);
+    setTabOrder(PreviewTable, SortCombo);
+    setTabOrder(SortCombo, ChangesOnlyCheck);
+    setTabOrder(ChangesOnlyCheck, OkBitBtn);
     setTabOrder(OkBitBtn, CancelBitBtn);
     PreviewTable->setFocus(Qt::OtherFocusReason);
     ShowProgress();
@@ -143,6 +206,9 @@ void TPreviewForm::Open()
     FrameCentring::Centre(this);
     show();
     PreviewTable->setFocus(Qt::OtherFocusReason);
+    if (!complete_) {
+        progressTold_->start();
+    }
 }
 
 void TPreviewForm::SetTotal(std::size_t total)
@@ -154,6 +220,11 @@ void TPreviewForm::SetTotal(std::size_t total)
 void TPreviewForm::Append(std::vector<PreviewRow> rows)
 {
     Model->Append(std::move(rows));
+    // The first row is current as it comes: read as the table's focus, and
+    // where the first Down starts from.
+    if (!PreviewTable->currentIndex().isValid() && Shown->rowCount() > 0) {
+        PreviewTable->setCurrentIndex(Shown->index(0, PreviewModel::NameColumn));
+    }
     ShowProgress();
     ShowSummary();
 }
@@ -168,12 +239,14 @@ void TPreviewForm::Append(PreviewModel::Batch batch)
 void TPreviewForm::SetComplete()
 {
     complete_ = true;
+    progressTold_->stop();
     ProgressLabel->hide();
     ShowSummary();
-    // Once, as the reading ends: what OK would do.
-    SummaryLabel->Announce(SummaryLabel->text());
-    OkBitBtn->setEnabled(Model->ChangeCount() > 0);
+    const bool ok = Model->ChangeCount() > 0;
+    OkBitBtn->setEnabled(ok);
     OkBitBtn->setDefault(true);
+    // Once, as the reading ends: what OK would do, and whether it can.
+    SummaryLabel->Announce(SummaryLabel->text(), OkAvailability(ok));
 }
 
 void TPreviewForm::accept()
@@ -192,16 +265,28 @@ void TPreviewForm::reject()
     QDialog::reject();
 }
 
-void TPreviewForm::ShowProgress()
+QString TPreviewForm::ProgressText() const
 {
     const QString read = Count(Model->Rows().size());
-    ProgressLabel->setText(total_ == 0 ? QStringLiteral("読み込んでいます… %1").arg(read)
-                                       : QStringLiteral("読み込んでいます… %1 / %2").arg(read, Count(total_)));
+    return total_ == 0 ? QStringLiteral("読み込んでいます… %1").arg(read)
+                       : QStringLiteral("読み込んでいます… %1 / %2").arg(read, Count(total_));
+}
+
+void TPreviewForm::ShowProgress()
+{
+    ProgressLabel->setText(ProgressText());
+}
+
+void TPreviewForm::SortBy(int choice)
+{
+    // 0 is list order, then the columns in turn.
+    PreviewTable->sortByColumn(choice - 1, Qt::AscendingOrder);
 }
 
 void TPreviewForm::ShowSummary()
 {
     const std::size_t changes = Model->ChangeCount();
+    const std::size_t shown = static_cast<std::size_t>(Shown->rowCount());
     const std::size_t stays = Model->StayCount();
     QString text;
     if (changes == 0 && stays == 0) {
@@ -213,5 +298,21 @@ void TPreviewForm::ShowSummary()
     } else {
         text = QStringLiteral("%1 個のファイルを変更し、%2 個はそのままです。").arg(Count(changes), Count(stays));
     }
+    // Counts so far are no account of the whole.
+    if (!complete_ && !text.isEmpty()) {
+        text = QStringLiteral("（読み込み中）") + text;
+    }
     SummaryLabel->SetText(text);
+    // Read again with the table whenever it gets the focus, with what it
+    // shows and, once read, whether OK can be pressed.
+    QString description = text;
+    if (complete_) {
+        description += OkAvailability(changes > 0);
+    }
+    if (Shown->ChangesOnly()) {
+        description += QStringLiteral("変更するファイルだけ表示しています（%1 個）。").arg(Count(shown));
+    }
+    PreviewTable->setAccessibleDescription(description);
+    // And with the window as it comes back.
+    setAccessibleDescription(description);
 }

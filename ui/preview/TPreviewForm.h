@@ -8,23 +8,37 @@
 #include <cstddef>
 #include <vector>
 
+class PreviewModel;
+class PreviewSortModel;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
+class TStatusNotice;
 class TSummaryLine;
 
 // Shows what a change would do before it is done: every file, its time now,
 // the one it would get and where that came from, filled in as the files are
-// read. "OK" is there once every file has been read and something would
-// change; "キャンセル", Esc and the close box end it at any time, also while
-// it reads.
+// read, in list order or sorted by a column, all of them or only those that
+// change. "OK" is there once every file has been read and something would
+// change; "ｷｬﾝｾﾙ", Esc and the close box end it at any time, also while it
+// reads. A screen reader hears the current row as the table gets the focus,
+// how far the reading has got every few seconds, and how it ended with
+// whether OK can be pressed; the table's description repeats the counts.
 class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
     explicit TPreviewForm(QWidget* parent = nullptr);
 
     PreviewModel* Model;
+    // What the table shows of the model: sorted, filtered.
+    PreviewSortModel* Shown;
     QTableView* PreviewTable;
+    QLabel* SortLabel;
+    QComboBox* SortCombo;
+    QCheckBox* ChangesOnlyCheck;
     QLabel* ProgressLabel;
     TSummaryLine* SummaryLabel;
     QPushButton* OkBitBtn;
@@ -41,11 +55,13 @@ public:
     // Every file has been read.
     void SetComplete();
     bool Complete() const { return complete_; }
+    // How far the reading has got, as shown and as said every few seconds.
+    QString ProgressText() const;
 
 signals:
     // "OK": run what the preview shows.
     void Accepted();
-    // "キャンセル", Esc or the close box: nothing is to change, and the
+    // "ｷｬﾝｾﾙ", Esc or the close box: nothing is to change, and the
     // reading, if it goes on, is to stop.
     void Cancelled();
 
@@ -56,7 +72,10 @@ public slots:
 private:
     void ShowProgress();
     void ShowSummary();
+    void SortBy(int choice);
 
     std::size_t total_ = 0;
     bool complete_ = false;
+    QTimer* progressTold_;
+    TStatusNotice* progressNotice_;
 };

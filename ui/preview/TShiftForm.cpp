@@ -10,12 +10,16 @@
 #include "ui/widgets/UiFonts.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kClientWidth = 249;
+// The design's 249 pixels, and room for 時間, a duration's own word.
+constexpr int kClientWidth = 261;
 constexpr int kClientHeight = 116;
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
@@ -82,17 +86,18 @@ TShiftForm::TShiftForm(UserNotifier& notifier, QWidget* parent) : QDialog(parent
     Panel2->setAccessibleName(QStringLiteral("ずらす時間"));
     EditDays = MakeEdit("EditDays", "日", {12, 9, 41, 26}, Panel2);
     LabelDays = new TLabel("LabelDays", "日", {57, 17, 16, 18}, Panel2);
-    EditHours = MakeEdit("EditHours", "時", {79, 9, 30, 26}, Panel2);
-    LabelHours = new TLabel("LabelHours", "時", {113, 17, 16, 18}, Panel2);
-    EditMinutes = MakeEdit("EditMinutes", "分", {135, 9, 30, 26}, Panel2);
-    LabelMinutes = new TLabel("LabelMinutes", "分", {169, 17, 16, 18}, Panel2);
-    EditSeconds = MakeEdit("EditSeconds", "秒", {191, 9, 30, 26}, Panel2);
-    LabelSeconds = new TLabel("LabelSeconds", "秒", {225, 17, 16, 18}, Panel2);
+    EditHours = MakeEdit("EditHours", "時間", {79, 9, 30, 26}, Panel2);
+    LabelHours = new TLabel("LabelHours", "時間", {113, 17, 28, 18}, Panel2);
+    EditMinutes = MakeEdit("EditMinutes", "分", {147, 9, 30, 26}, Panel2);
+    LabelMinutes = new TLabel("LabelMinutes", "分", {181, 17, 16, 18}, Panel2);
+    EditSeconds = MakeEdit("EditSeconds", "秒", {203, 9, 30, 26}, Panel2);
+    LabelSeconds = new TLabel("LabelSeconds", "秒", {237, 17, 16, 18}, Panel2);
 
-    OkBitBtn = new TBitBtn("OkBitBtn", "OK", ":/glyphs/ok.svg", 18, {24, 84, 90, 25}, this);
+    OkBitBtn = new TBitBtn("OkBitBtn", "OK", ":/glyphs/ok.svg", 18, {30, 84, 90, 25}, this);
     OkBitBtn->setFont(DesignFont());
     OkBitBtn->setDefault(true);
-    CancelBitBtn = new TBitBtn("CancelBitBtn", "キャンセル", ":/glyphs/cancel.svg", 18, {135, 84, 90, 25}, this);
+    // Written as the date dialog writes it.
+    CancelBitBtn = new TBitBtn("CancelBitBtn", "ｷｬﾝｾﾙ", ":/glyphs/cancel.svg", 18, {141, 84, 90, 25}, this);
     CancelBitBtn->setFont(DesignFont());
     // Named as they read, also where a reader would not take the text.
     for (QLabel* label : {LabelDays, LabelHours, LabelMinutes, LabelSeconds}) {
@@ -103,6 +108,21 @@ TShiftForm::TShiftForm(UserNotifier& notifier, QWidget* parent) : QDialog(parent
     }
     connect(OkBitBtn, &QPushButton::clicked, this, &TShiftForm::OkBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &TShiftForm::reject);
+
+    // The direction is one stop, the one chosen; the arrow keys choose the
+    // other. A reader hears it with the first field, as the dialog opens.
+    for (QRadioButton* radio : {ForwardRadio, BackwardRadio}) {
+        radio->installEventFilter(this);
+        connect(radio, &QAbstractButton::toggled, this, &TShiftForm::ShowDirection);
+    }
+    ShowDirection();
+    // A field's value changed after a refusal: the refusal no longer holds.
+    for (QLineEdit* edit : Fields()) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+            edit->setAccessibleDescription(QString());
+            ShowDirection();
+        });
+    }
 
     setTabOrder(ForwardRadio, BackwardRadio);
     setTabOrder(BackwardRadio, EditDays);
@@ -135,49 +155,103 @@ TShiftForm::Checked TShiftForm::Check(bool forward, const QString& days, const Q
     const std::pair<const QString*, std::int64_t> fields[] = {
         {&days, 86400}, {&hours, 3600}, {&minutes, 60}, {&seconds, 1}};
     std::int64_t total = 0;
-    bool tooLarge = false;
-    for (const auto& [text, unit] : fields) {
+    int tooLarge = -1;
+    // The field that weighs most: where a sum too large is to be mended.
+    int largest = 0;
+    std::int64_t largestPart = 0;
+    for (int field = 0; field < 4; ++field) {
+        const auto& [text, unit] = fields[field];
         const std::optional<std::int64_t> value = FieldValue(*text);
         if (!value) {
-            return {Entry::Wrong, 0};
+            return {Entry::Wrong, 0, field};
         }
         std::int64_t part = 0;
-        if (__builtin_mul_overflow(*value, unit, &part) || __builtin_add_overflow(total, part, &total)) {
-            tooLarge = true;  // still, a later field that is no number is told first
+        const bool partOverflows = __builtin_mul_overflow(*value, unit, &part);
+        if (partOverflows || part > largestPart) {
+            largestPart = partOverflows ? INT64_MAX : part;
+            largest = field;
+        }
+        if ((partOverflows || __builtin_add_overflow(total, part, &total)) && tooLarge < 0) {
+            tooLarge = field;  // still, a later field that is no number is told first
         }
     }
-    if (tooLarge) {
-        return {Entry::TooLarge, 0};
+    if (tooLarge >= 0) {
+        return {Entry::TooLarge, 0, tooLarge};
     }
     std::int64_t nanoseconds = 0;
     if (__builtin_mul_overflow(total, kNanosecondsPerSecond, &nanoseconds)) {
-        return {Entry::TooLarge, 0};
+        return {Entry::TooLarge, 0, largest};
     }
     if (nanoseconds == 0) {
-        return {Entry::Missing, 0};
+        return {Entry::Missing, 0, 0};
     }
-    return {Entry::Valid, forward ? nanoseconds : -nanoseconds};
+    return {Entry::Valid, forward ? nanoseconds : -nanoseconds, -1};
 }
 
 void TShiftForm::OkBitBtnClick()
 {
     const Checked checked =
         Check(ForwardRadio->isChecked(), EditDays->text(), EditHours->text(), EditMinutes->text(), EditSeconds->text());
+    const char* message = nullptr;
     switch (checked.entry) {
     case Entry::Missing:
-        notifier_.ShowError("ずらす時間を指定してください。");
-        return;
-    case Entry::Wrong:
-        notifier_.ShowError("ずらす時間の指定が違います。");
-        return;
-    case Entry::TooLarge:
-        notifier_.ShowError("ずらす時間が大きすぎます。");
-        return;
-    case Entry::Valid:
+        message = "ずらす時間を指定してください。";
         break;
+    case Entry::Wrong:
+        message = "ずらす時間の指定が違います。";
+        break;
+    case Entry::TooLarge:
+        message = "ずらす時間が大きすぎます。";
+        break;
+    case Entry::Valid:
+        offset_ = checked.nanoseconds;
+        accept();
+        return;
     }
-    offset_ = checked.nanoseconds;
-    accept();
+    notifier_.ShowError(message);
+    // Back to the field to mend, which a reader names as it arrives, the
+    // refusal with it.
+    QLineEdit* field = Fields()[static_cast<std::size_t>(std::clamp(checked.field, 0, 3))];
+    field->setAccessibleDescription(QString::fromUtf8(message));
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
+std::array<QLineEdit*, 4> TShiftForm::Fields() const
+{
+    return {EditDays, EditHours, EditMinutes, EditSeconds};
+}
+
+void TShiftForm::ShowDirection()
+{
+    QRadioButton* chosen = BackwardRadio->isChecked() ? BackwardRadio : ForwardRadio;
+    // Only the chosen direction is a Tab stop; a click still reaches the other.
+    for (QRadioButton* radio : {ForwardRadio, BackwardRadio}) {
+        radio->setFocusPolicy(radio == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    EditDays->setAccessibleDescription(QStringLiteral("ずらす向き: %1").arg(chosen->text()));
+}
+
+bool TShiftForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Any arrow key on the direction chooses the other one, as in a group
+    // of two radio buttons anywhere on the desktop.
+    if (event->type() == QEvent::KeyPress && (watched == ForwardRadio || watched == BackwardRadio)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            QRadioButton* other = watched == ForwardRadio ? BackwardRadio : ForwardRadio;
+            other->setChecked(true);
+            other->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TShiftForm::showEvent(QShowEvent* event)

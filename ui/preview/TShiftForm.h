@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -13,7 +14,8 @@ class TPanel;
 class UserNotifier;
 
 // Asks how far to move the files' times: forward or back, by days, hours,
-// minutes and seconds. "OK" closes it only for an offset that is not zero
+// minutes and seconds. The direction is one Tab stop, the chosen one, changed
+// with the arrow keys. "OK" closes it only for an offset that is not zero
 // and fits the times the system keeps; otherwise a message says what is
 // wrong and the fields stay as typed.
 class TShiftForm : public QDialog {
@@ -50,6 +52,8 @@ public:
     struct Checked {
         Entry entry = Entry::Missing;
         std::int64_t nanoseconds = 0;
+        // The field to mend (0 days to 3 seconds), -1 for a valid offset.
+        int field = 0;
     };
     // The offset the fields give: each field empty or a whole number of
     // half-width digits (full-width ones count, blanks around it too).
@@ -61,8 +65,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::array<QLineEdit*, 4> Fields() const;
+    void ShowDirection();
+
     UserNotifier& notifier_;
     std::int64_t offset_ = 0;
 };

@@ -21,8 +21,8 @@ void TSummaryLine::SetText(const QString& text)
     setAccessibleName(text);
 }
 
-void TSummaryLine::Announce(const QString& text)
+void TSummaryLine::Announce(const QString& text, const QString& alsoSaid)
 {
     SetText(text);
-    notice_->Say(text);
+    notice_->Say(text + alsoSaid);
 }

@@ -12,8 +12,9 @@ public:
     explicit TSummaryLine(QWidget* parent);
 
     void SetText(const QString& text);
-    // The line as it ends, also spoken by a screen reader wherever the focus is.
-    void Announce(const QString& text);
+    // The line as it ends, also spoken by a screen reader wherever the focus
+    // is, followed by what else is to be said with it.
+    void Announce(const QString& text, const QString& alsoSaid = QString());
 
 private:
     TStatusNotice* notice_;

@@ -43,6 +43,7 @@ void RunController::JobDone(RunJob* job)
         job_ = nullptr;
     }
     job->deleteLater();
+    emit JobEnded();
 }
 
 bool RunController::Closing()
@@ -172,6 +173,10 @@ void RunController::RunEnded(RunJob* job, PlanJob& plan)
         emit StatusChanged(RunSummary::Stopped(summary, done, total));
     } else if (restore) {
         emit StatusChanged(RunSummary::Restored(done, result.changedSince.size(), result.skipped.size()));
+    } else if (result.undo.Empty()) {
+        // Every file had its time already (the dialog confirmed unedited):
+        // nothing was written, and nothing is claimed.
+        emit StatusChanged(RunSummary::NothingChanged());
     } else {
         emit StatusChanged(RunSummary::Completed(summary, done));
     }
@@ -181,9 +186,13 @@ void RunController::RunEnded(RunJob* job, PlanJob& plan)
     if (!result.unsettled.Empty()) {
         emit TimesUnsettled(plan.GetPlan().directory, result.unsettled);
     }
-    // A change replaces what can be taken back; a restore keeps only what it
-    // has not given back yet, so that Ctrl+Z can try those again.
-    lastChange_ = std::move(result.undo);
+    // A change replaces what can be taken back, once it has changed a file:
+    // one that changed nothing leaves the last real change to Ctrl+Z. A
+    // restore keeps only what it has not given back yet, so that Ctrl+Z can
+    // try those again.
+    if (restore || !result.undo.Empty()) {
+        lastChange_ = std::move(result.undo);
+    }
     if (!givenUp) {
         ReportRunResult(result, notifier_);
     }

@@ -59,6 +59,8 @@ signals:
     // A run has ended: names in directory whose times it left unknown (passed
     // over, or in hand when it was given up), to be read again.
     void TimesUnsettled(const std::string& directory, const NameList& names);
+    // The job in hand has ended, before any message of its end shows.
+    void JobEnded();
     // A run has ended and its messages have been shown.
     void RunFinished();
     void ReadyToClose();

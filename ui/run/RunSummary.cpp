@@ -68,6 +68,11 @@ QString NothingToUndo()
     return QStringLiteral("元に戻す変更はありません。");
 }
 
+QString NothingChanged()
+{
+    return QStringLiteral("日付は変わりませんでした。");
+}
+
 QString StartValueCancelled()
 {
     return QStringLiteral("日付の読み込みを中止しました。");

@@ -25,6 +25,8 @@ QString BeyondVolume();
 // Stopped while the named file did not come back from the file system.
 QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_view name);
 QString NothingToUndo();
+// A change that found every file at its time already.
+QString NothingChanged();
 QString StartValueCancelled();
 
 }  // namespace RunSummary

@@ -22,9 +22,15 @@ DigitField::DigitField(const char* name, const QString& text, const QRect& geome
 
 void DigitField::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
-    // Qt alone selects only for Tab, and a later focus-out of a hidden dialog
-    // may drop a selection made before its window was active: queued.
+    // Qt selects at once for Tab, before the focus is told to assistive
+    // technology: the caret an empty field then reports comes first, and
+    // Orca, taking it for the focus, drops the focus itself and says
+    // nothing. The selection below, queued, comes after it.
+    QFocusEvent unselecting(event->type(),
+                            event->reason() == Qt::MouseFocusReason ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&unselecting);
+    // A later focus-out of a hidden dialog may drop a selection made before
+    // its window was active: queued as well.
     if (event->reason() != Qt::MouseFocusReason) {
         QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
     }

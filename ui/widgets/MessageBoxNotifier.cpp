@@ -89,6 +89,15 @@ bool MessageBoxNotifier::AskYesNo(const std::string& question)
     // Enter, Esc and the close box keep things as they are.
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    question_ = &box;
     box.exec();
+    question_ = nullptr;
     return box.clickedButton() == yes;
+}
+
+void MessageBoxNotifier::WithdrawQuestion()
+{
+    if (question_) {
+        question_->done(QMessageBox::No);
+    }
 }
