@@ -151,7 +151,7 @@ for _ in $(seq 50); do
     xdotool search --onlyvisible --name '^日付の設定$' >/dev/null 2>&1 || break
     sleep 0.1
 done
-status_says "1 個のファイルの日付を変更しました。" || fail "the run did not count the file as done"
+status_says "日付は変わりませんでした。" || fail "the status did not say that nothing changed"
 [[ "$(mtime "$only")" == "$before" ]] || fail "confirming the date unedited moved the file from $before to $(mtime "$only")"
 [[ -z "$(notice_id)" ]] || fail "a message showed"
 xdotool windowfocus --sync "$main"
