@@ -4,7 +4,7 @@
 # the row read; Shift+F10 reads its first entry, and 元に戻す, unavailable,
 # with its key; 日時をずらす tells the direction as it opens and names each
 # field, Shift+Tab lands on the chosen direction and Down turns it round, so
-# that "Shift+Tab, Down, Tab, 9, Enter" moves the files back nine days;
+# that "Shift+Tab, Down, Tab, 9, Enter" moves the files back nine hours;
 # 日付の確認 reads its first row with each column named, whether OK can be
 # pressed, the sort order and the filter; then an OK on the date dialog as
 # it opened for one file changes nothing, says so, and Ctrl+Z still takes
@@ -82,15 +82,15 @@ said_after Up 1 "元に戻す(U)	Ctrl+Z grayed"
 # 日時をずらす: the direction as it opens, every field by its name.
 said_after s 1 "日時をずらす dialog"
 said_after s 1 "ずらす向き: 進める"
-said_after Tab 4 "時間 text"
-said_after shift+Tab 1 "日 text"
+said_after Tab 4 "分 text"
+said_after shift+Tab 1 "時間 text"
 said_after shift+Tab 2 "進める"
 said_after Down 1 "戻す"
 said_after Tab 5 "ずらす向き: 戻す"
 # 日付の確認: its first row, each time named, and whether OK can be pressed.
 said_after Return 2 "日付の確認 dialog"
 said_after Return 2 "現在の日時 2001/02/13 04:05:06"
-said_after Return 2 "新しい日時 2001/02/04 04:05:06"
+said_after Return 2 "新しい日時 2001/02/12 19:05:06"
 said_after Return 2 "取得元 ずらし"
 said_after Return 2 "OK で変更できます。"  # said as the reading ends, and with the window's name
 said_after Tab 6 "並べ替え"
@@ -98,11 +98,11 @@ said_after Down 2 "名前"
 said_after space 1 "checked"
 said_after shift+Tab 4 "変更するファイル"
 said_after Return 3 "3 個のファイルの日付を変更しました。"
-# Nine days back, every file.
-grep -q -F "a.txt $(TZ=UTC date -d '2001-02-04 04:05:06' +%s)" "$work/after-shift" ||
-    fail "a.txt did not move nine days back: $(cat "$work/after-shift")"
-grep -q -F "IMG_20240203_123456.jpg $(TZ=UTC date -d '2003-01-25 04:05:06' +%s)" "$work/after-shift" ||
-    fail "the photo did not move nine days back: $(cat "$work/after-shift")"
+# Nine hours back, every file.
+grep -q -F "a.txt $(TZ=UTC date -d '2001-02-12 19:05:06' +%s)" "$work/after-shift" ||
+    fail "a.txt did not move nine hours back: $(cat "$work/after-shift")"
+grep -q -F "IMG_20240203_123456.jpg $(TZ=UTC date -d '2003-02-02 19:05:06' +%s)" "$work/after-shift" ||
+    fail "the photo did not move nine hours back: $(cat "$work/after-shift")"
 # An OK on the dialog as it opened: nothing changed, and Ctrl+Z takes the shift back.
 said_after Return 5 "日付は変わりませんでした。"
 said_after ctrl+z 1 "3 個のファイルを元に戻しました。"

@@ -106,12 +106,12 @@ private slots:
     {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        QTRY_COMPARE(QApplication::focusWidget(), Find<QLineEdit>("EditDays"));
+        QTRY_COMPARE(QApplication::focusWidget(), Find<QLineEdit>("EditHours"));
         // Tab as the keys go: the checked direction is one stop, the arrow
-        // keys move between the two.
+        // keys move between the two; hours first, days after the seconds.
         Find<QRadioButton>("ForwardRadio")->setFocus(Qt::TabFocusReason);
         for (const char* name :
-             {"EditDays", "EditHours", "EditMinutes", "EditSeconds", "OkBitBtn", "CancelBitBtn", "ForwardRadio"}) {
+             {"EditHours", "EditMinutes", "EditSeconds", "EditDays", "OkBitBtn", "CancelBitBtn", "ForwardRadio"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
         }
@@ -124,7 +124,8 @@ private slots:
 
     // Shift+Tab from the first field lands on the chosen direction, any
     // arrow chooses the other, and Tab goes on to the first field: the keys
-    // alone turn the shift round.
+    // alone turn the shift round ("Shift+Tab, Down, Tab, 9, Enter" is nine
+    // hours back).
     void theDirectionIsOneStopTheArrowsChange_data()
     {
         QTest::addColumn<int>("arrow");
@@ -139,32 +140,32 @@ private slots:
         QFETCH(int, arrow);
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        auto* days = Find<QLineEdit>("EditDays");
+        auto* hours = Find<QLineEdit>("EditHours");
         auto* forward = Find<QRadioButton>("ForwardRadio");
         auto* backward = Find<QRadioButton>("BackwardRadio");
-        QTRY_COMPARE(QApplication::focusWidget(), days);
-        QCOMPARE(days->accessibleDescription(), QStringLiteral("ずらす向き: 進める"));
-        QTest::keyClick(days, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), hours);
+        QCOMPARE(hours->accessibleDescription(), QStringLiteral("ずらす向き: 進める"));
+        QTest::keyClick(hours, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), forward);
         QTest::keyClick(forward, Qt::Key(arrow));
         QVERIFY(backward->isChecked());
         QCOMPARE(QApplication::focusWidget(), backward);
-        QCOMPARE(days->accessibleDescription(), QStringLiteral("ずらす向き: 戻す"));
+        QCOMPARE(hours->accessibleDescription(), QStringLiteral("ずらす向き: 戻す"));
         QTest::keyClick(backward, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), days);
+        QCOMPARE(QApplication::focusWidget(), hours);
         // Back again: the chosen one is the stop, now 戻す.
-        QTest::keyClick(days, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(hours, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), backward);
         QTest::keyClick(backward, Qt::Key(arrow));
         QVERIFY(forward->isChecked());
         QCOMPARE(QApplication::focusWidget(), forward);
         QTest::keyClick(forward, Qt::Key(arrow));
         QTest::keyClick(forward, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), days);
-        QTest::keyClicks(days, QStringLiteral("9"));
-        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), hours);
+        QTest::keyClicks(hours, QStringLiteral("9"));
+        QTest::keyClick(hours, Qt::Key_Return);
         QCOMPARE(form->result(), int(QDialog::Accepted));
-        QCOMPARE(form->OffsetNanoseconds(), -9 * 86400 * kSecond);
+        QCOMPARE(form->OffsetNanoseconds(), -9 * 3600 * kSecond);
     }
 
     // A refusal names what is wrong and gives the keyboard back to the field
@@ -173,7 +174,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("field");
-        QTest::newRow("nothing: the first field") << QStringList{"", "", "", ""} << "EditDays";
+        QTest::newRow("nothing: the first field") << QStringList{"", "", "", ""} << "EditHours";
         QTest::newRow("letters in minutes") << QStringList{"1", "", "x", ""} << "EditMinutes";
         QTest::newRow("hours too many") << QStringList{"", "99999999999999999999", "", "1"} << "EditHours";
         QTest::newRow("seconds too many") << QStringList{"", "", "", "9223372037"} << "EditSeconds";
@@ -198,7 +199,8 @@ private slots:
         QTRY_COMPARE(edit->selectedText(), edit->text());
         // Mended, the refusal is no longer said.
         QTest::keyClicks(edit, QStringLiteral("2"));
-        QCOMPARE(edit->accessibleDescription(), field == "EditDays" ? QStringLiteral("ずらす向き: 進める") : QString());
+        QCOMPARE(edit->accessibleDescription(),
+                 field == "EditHours" ? QStringLiteral("ずらす向き: 進める") : QString());
     }
 
     void offsets_data()

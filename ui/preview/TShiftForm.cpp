@@ -124,12 +124,14 @@ TShiftForm::TShiftForm(UserNotifier& notifier, QWidget* parent) : QDialog(parent
         });
     }
 
+    // Hours are what a camera's clock or a time zone is off by, so they come
+    // first, right after the direction; days, rarer, after the seconds.
     setTabOrder(ForwardRadio, BackwardRadio);
-    setTabOrder(BackwardRadio, EditDays);
-    setTabOrder(EditDays, EditHours);
+    setTabOrder(BackwardRadio, EditHours);
     setTabOrder(EditHours, EditMinutes);
     setTabOrder(EditMinutes, EditSeconds);
-    setTabOrder(EditSeconds, OkBitBtn);
+    setTabOrder(EditSeconds, EditDays);
+    setTabOrder(EditDays, OkBitBtn);
     setTabOrder(OkBitBtn, CancelBitBtn);
 }
 
@@ -182,8 +184,9 @@ TShiftForm::Checked TShiftForm::Check(bool forward, const QString& days, const Q
     if (__builtin_mul_overflow(total, kNanosecondsPerSecond, &nanoseconds)) {
         return {Entry::TooLarge, 0, largest};
     }
+    // Nothing to shift by: back to the field typed first, the hours.
     if (nanoseconds == 0) {
-        return {Entry::Missing, 0, 0};
+        return {Entry::Missing, 0, 1};
     }
     return {Entry::Valid, forward ? nanoseconds : -nanoseconds, -1};
 }
@@ -229,7 +232,7 @@ void TShiftForm::ShowDirection()
     for (QRadioButton* radio : {ForwardRadio, BackwardRadio}) {
         radio->setFocusPolicy(radio == chosen ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    EditDays->setAccessibleDescription(QStringLiteral("ずらす向き: %1").arg(chosen->text()));
+    EditHours->setAccessibleDescription(QStringLiteral("ずらす向き: %1").arg(chosen->text()));
 }
 
 bool TShiftForm::eventFilter(QObject* watched, QEvent* event)
@@ -258,6 +261,6 @@ void TShiftForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The amount is what is typed first; the direction is one Shift+Tab back.
-    EditDays->setFocus(Qt::OtherFocusReason);
-    EditDays->selectAll();
+    EditHours->setFocus(Qt::OtherFocusReason);
+    EditHours->selectAll();
 }
