@@ -382,9 +382,8 @@ put shift/b.txt "2010-06-07 08:09:11.500000000" "2011-02-02 02:02:02.222222222"
 put shift/c.txt "2010-06-07 08:09:12.999999999" "2011-03-03 03:03:03.333333333"
 start_in shift 3
 menu s
-dialog_ready 日時をずらす 日
-# The hours field, 1, OK.
-xdotool key Tab
+dialog_ready 日時をずらす 時間
+# The hours field, where the dialog opens: 1, OK.
 xdotool type --delay 40 1
 xdotool key Return
 preview_ok
