@@ -47,22 +47,12 @@ python3 "$WORK/cutter.py" "$WORK/files" "$WORK/originals" &
 cutter=$!
 on_exit 'kill "$cutter" 2>/dev/null'
 
-# menu KEY: the file list's menu (Shift+F10), then the entry with that
-# mnemonic once the menu shows (a window of the program's, with no title).
+# menu KEY: the file list's menu, then its entry with that mnemonic.
 menu() {
-    local before
-    before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort) || true
-    xdotool key shift+F10
-    for _ in $(seq 100); do
-        if xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort | comm -13 <(echo "$before") - |
-            grep -q .; then
-            xdotool key "$1"
-            return
-        fi
-        sleep 0.1
-    done
-    echo "FAIL: the file list's menu never opened"
-    exit 1
+    list_menu "$1" || {
+        echo "FAIL: the file list's menu never opened"
+        exit 1
+    }
 }
 
 main=$(wait_for_window 日付の変更)

@@ -65,7 +65,10 @@ fi
 # --- Inside the X server, with the volume mounted -----------------------------
 # From the run above: PROGRAM, SUPPORT and MEDIA (the photos); from
 # with-volume.sh: VOLUME_KIND, VOLUME_MOUNT, VOLUME_STORE, VOLUME_STEP_NS and
-# VOLUME_KEEPS_ATIME.
+# VOLUME_KEEPS_ATIME. The shared helpers first: this part's own fail, abort
+# and exit trap replace theirs.
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$SUPPORT/lib.sh"
 store=$VOLUME_STORE
 mnt=$VOLUME_MOUNT
 step=$VOLUME_STEP_NS
@@ -150,21 +153,9 @@ dialog_ready() {
         abort "the field $2 of $1 never had the keyboard"
 }
 
-# menu KEY: the file list's menu (Shift+F10), then the entry with that
-# mnemonic once the menu shows (a window of the program's, with no title).
+# menu KEY: the file list's menu, then its entry with that mnemonic.
 menu() {
-    local before
-    before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort) || true
-    xdotool key shift+F10
-    for _ in $(seq 100); do
-        if xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort | comm -13 <(echo "$before") - |
-            grep -q .; then
-            xdotool key "$1"
-            return
-        fi
-        sleep 0.1
-    done
-    abort "the file list's menu never opened"
+    list_menu "$1" || abort "the file list's menu never opened"
 }
 
 # preview_ok: once 日付の確認 has read every file, checks that it will

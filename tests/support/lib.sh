@@ -14,6 +14,8 @@
 #   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
 #   wait_for_no_window TITLE [SECONDS]  returns once no visible window has that title
 #   wait_for_exit PID WHAT [SECONDS]    waits for a child to end with status 0
+#   list_menu KEY               opens the file list's menu (Shift+F10) and presses the
+#                               entry with that mnemonic; fails when the menu never shows
 # The waits fail with a message when the time (20 s unless given) runs out.
 
 fdc_support=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
@@ -104,4 +106,22 @@ wait_for_exit() {
     kill -0 "$pid" 2>/dev/null && fail "$what did not end"
     wait "$pid" || status=$?
     ((status == 0)) || fail "$what ended with status $status"
+}
+
+# list_menu KEY: the file list's menu (Shift+F10), then the entry with that
+# mnemonic once the menu shows (a new window of the program's, with no
+# title); fails when it never shows.
+list_menu() {
+    local before
+    before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort) || true
+    xdotool key shift+F10
+    for _ in $(seq 100); do
+        if xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort | comm -13 <(echo "$before") - |
+            grep -q .; then
+            xdotool key "$1"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
 }
