@@ -10,6 +10,8 @@
 #include "ui/browse/DirectoryError.h"
 #include "ui/browse/FileListModel.h"
 #include "ui/browse/FolderTreeModel.h"
+#include "ui/preview/TPreviewForm.h"
+#include "ui/preview/TShiftForm.h"
 #include "ui/run/TProgressForm.h"
 #include "ui/widgets/MessageBoxNotifier.h"
 
@@ -165,6 +167,22 @@ private slots:
         QTextDocument tip;
         tip.setHtml(form.FileNameLabel->toolTip());
         QCOMPARE(tip.toPlainText(), QStringLiteral("<b>x.txt"));
+    }
+
+    // Every label of the windows a run and a preview show takes its text as
+    // it is: a name or a count put there later can never be read as markup.
+    void everyLabelOfTheRunAndPreviewWindowsIsPlainText()
+    {
+        TProgressForm progress;
+        TPreviewForm preview;
+        TShiftForm shift(notifier);
+        for (QWidget* window : std::initializer_list<QWidget*>{&progress, &preview, &shift}) {
+            const QList<QLabel*> labels = window->findChildren<QLabel*>();
+            QVERIFY(!labels.isEmpty());
+            for (const QLabel* label : labels) {
+                QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+            }
+        }
     }
 
     // Names that would break a line, reorder the text around them or forge a
