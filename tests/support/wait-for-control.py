@@ -8,22 +8,15 @@ dialog's label texts on screen, one per line, as window-texts.py does; exits
   wait-for-control.py TITLE NAME (enabled|focused) SECONDS
 """
 import sys
-import time
 
 import pyatspi
+
+from program_windows import label_texts, showing_windows, walk, wait_for
 
 title, name, want, seconds = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
 wanted = (
     [pyatspi.STATE_ENABLED, pyatspi.STATE_SENSITIVE] if want == "enabled" else [pyatspi.STATE_FOCUSED]
 )
-
-
-def walk(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from walk(child)
 
 
 def ready(window):
@@ -34,27 +27,14 @@ def ready(window):
     return False
 
 
-deadline = time.monotonic() + seconds
-while True:
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "file-date-changer":
-            continue
-        for window in app:
-            if (
-                window is not None
-                and window.name == title
-                and window.getRole() != pyatspi.ROLE_FRAME
-                and window.getState().contains(pyatspi.STATE_SHOWING)
-                and ready(window)
-            ):
-                texts = [
-                    node.name
-                    for node in walk(window)
-                    if node.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATUS_BAR)
-                    and node.getState().contains(pyatspi.STATE_SHOWING)
-                ]
-                print("\n".join(texts))
-                sys.exit(0)
-    if time.monotonic() > deadline:
-        sys.exit(1)
-    time.sleep(0.2)
+def texts():
+    for window in showing_windows(title, lambda role: role != pyatspi.ROLE_FRAME):
+        if ready(window):
+            return label_texts(window, showing_only=True)
+    return None
+
+
+found = wait_for(texts, seconds)
+if found is None:
+    sys.exit(1)
+print("\n".join(found))

@@ -9,9 +9,10 @@ caption too).
   window-texts.py TITLE SECONDS [frame|alert]
 """
 import sys
-import time
 
 import pyatspi
+
+from program_windows import label_texts, showing_windows, wait_for
 
 title, seconds = sys.argv[1], float(sys.argv[2])
 want = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -25,31 +26,15 @@ def wanted(role):
     return role != pyatspi.ROLE_FRAME
 
 
-def label_texts(node):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATUS_BAR):
-            yield child.name
-        yield from label_texts(child)
+def texts():
+    for window in showing_windows(title, wanted):
+        found = label_texts(window)
+        if found:
+            return found
+    return None
 
 
-deadline = time.monotonic() + seconds
-while True:
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "file-date-changer":
-            continue
-        for window in app:
-            if (
-                window is not None
-                and window.name == title
-                and wanted(window.getRole())
-                and window.getState().contains(pyatspi.STATE_SHOWING)
-            ):
-                texts = list(label_texts(window))
-                if texts:
-                    print("\n".join(texts))
-                    sys.exit(0)
-    if time.monotonic() > deadline:
-        sys.exit(1)
-    time.sleep(0.2)
+found = wait_for(texts, seconds)
+if found is None:
+    sys.exit(1)
+print("\n".join(found))
