@@ -55,14 +55,23 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 finish() { : >"$rules"; stop_program; }
 trap finish EXIT
 
+# On the accessibility bus, where there is one: to wait for what the list
+# shows, and to read the drive list.
+if [[ -n "$A11Y" ]] &&
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+else
+    A11Y=
+fi
+
 old=$(date -d "$OLD" +%s)
 new=$(date -d "2024-05-06 12:34:56" +%s)
 
 # held_count OP PATH: how many calls have been held so far.
 held_count() { grep -cx "$1 $2" "$rules.held" 2>/dev/null || true; }
 wait_held() {
-    local count=$3
-    for _ in $(seq 250); do
+    local count=$3 seconds=${4:-5}
+    for _ in $(seq $((seconds * 50))); do
         (($(held_count "$1" "$2") >= count)) && return 0
         sleep 0.02
     done
@@ -103,6 +112,33 @@ changed_files() {
 
 reset_dates() { find "$storage" -type f -exec touch -d "$OLD" {} +; }
 
+# list_shows NAME: waits (where the accessibility bus lets the list be read)
+# until the file list shows NAME; elsewhere, a moment.
+list_shows() {
+    if [[ -z "$A11Y" ]]; then
+        sleep 0.6
+        return 0
+    fi
+    for _ in $(seq 40); do
+        /usr/bin/python3 "$SUPPORT/list-rows.py" 1 2>/dev/null | grep -q "^$1 " && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# open_held NAME: in the folder tree, types NAME and presses Enter, again
+# until the read of NAME is held (the tree may still be filling, on a busy
+# machine, when the first keys come).
+open_held() {
+    for _ in $(seq 10); do
+        xdotool type --delay 30 "$1"
+        xdotool key Return
+        wait_held opendir "/$1" 1 2 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 # --- 1. A mask or F5 while "slow" is being read -----------------------------
 for action in mask F5; do
     before=$failures
@@ -114,9 +150,7 @@ for action in mask F5; do
     sleep 0.5
     # Drive list -> folder tree; open "slow" by typing its name.
     xdotool key Tab
-    xdotool type --delay 30 slow
-    xdotool key Return
-    wait_held opendir /slow 1 || fail "($action) the read of slow was never held"
+    open_held slow || fail "($action) the read of slow was never held"
     if [[ "$action" == mask ]]; then
         xdotool key Tab ctrl+a
         xdotool type --delay 30 '*.txt'
@@ -147,18 +181,18 @@ start_program
 xdotool windowfocus --sync "$MAIN_WINDOW"
 sleep 0.5
 xdotool key Tab
-xdotool type --delay 30 held
-xdotool key Return
-wait_held opendir /held 1 || fail "the read of held was never held"
+open_held held || fail "the read of held was never held"
 # Asked for again (Enter on it, F5): the read still out answers for them.
 xdotool key Return F5
 sleep 1
 (($(held_count opendir /held) == 1)) || fail "held was read again beside the read still out"
 # The tree shows held at once: Backspace goes up to the share's folder.
 xdotool key BackSpace
-sleep 0.6
+list_shows a01.txt || fail "Backspace did not go up from held"
 xdotool type --delay 30 other
-xdotool key Return Tab Tab
+xdotool key Return
+list_shows o01.txt || fail "other never listed"
+xdotool key Tab Tab
 change_listed_files || true
 got=$(changed_files other)
 [[ "$got" == "o01.txt o02.txt " ]] || fail "with held hanging, other's files changed: '$got'"
@@ -188,13 +222,6 @@ fi
 reset_dates
 echo "opendir /held" >"$rules"
 : >"$rules.held"
-# On the accessibility bus, where there is one, to read the drive list.
-if [[ -n "$A11Y" ]] &&
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
-    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-else
-    A11Y=
-fi
 (cd "$MOUNT/held" && exec "$PROGRAM") &
 APP_PID=$!
 MAIN_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^日付の変更$' | head -n1)
@@ -208,7 +235,7 @@ if [[ -n "$A11Y" ]]; then
 fi
 # From the drive list to the tree, which shows held: Backspace goes up.
 xdotool key Tab BackSpace
-sleep 0.6
+list_shows a01.txt || fail "(started in held) Backspace did not go up"
 xdotool key Tab Tab
 change_listed_files || true
 got=$(changed_files .)

@@ -21,7 +21,7 @@ PreviewModel::Shown PreviewModel::ShownOf(const PreviewRow& row)
     return shown;
 }
 
-void PreviewModel::Append(std::vector<PreviewRow> rows)
+PreviewModel::Batch PreviewModel::BatchOf(std::vector<PreviewRow> rows)
 {
     Batch batch;
     batch.shown.reserve(rows.size());
@@ -29,7 +29,7 @@ void PreviewModel::Append(std::vector<PreviewRow> rows)
         batch.shown.push_back(ShownOf(row));
     }
     batch.rows = std::move(rows);
-    Append(std::move(batch));
+    return batch;
 }
 
 void PreviewModel::Append(Batch batch)

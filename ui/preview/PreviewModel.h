@@ -30,10 +30,9 @@ public:
     // What a row shows; on any thread, so that a large preview's rows are
     // made where they are read, not on the window's thread.
     static Shown ShownOf(const PreviewRow& row);
+    static Batch BatchOf(std::vector<PreviewRow> rows);
 
-    // Rows read since the last batch, after those already there: made here,
-    // or made already and moved in.
-    void Append(std::vector<PreviewRow> rows);
+    // Rows read since the last batch, after those already there.
     void Append(Batch batch);
     const std::vector<PreviewRow>& Rows() const { return rows_; }
 

@@ -219,19 +219,17 @@ void TPreviewForm::SetTotal(std::size_t total)
 
 void TPreviewForm::Append(std::vector<PreviewRow> rows)
 {
-    Model->Append(std::move(rows));
-    // The first row is current as it comes: read as the table's focus, and
-    // where the first Down starts from.
-    if (!PreviewTable->currentIndex().isValid() && Shown->rowCount() > 0) {
-        PreviewTable->setCurrentIndex(Shown->index(0, PreviewModel::NameColumn));
-    }
-    ShowProgress();
-    ShowSummary();
+    Append(PreviewModel::BatchOf(std::move(rows)));
 }
 
 void TPreviewForm::Append(PreviewModel::Batch batch)
 {
     Model->Append(std::move(batch));
+    // The first row is current as it comes, however late: read as the
+    // table's focus, and where the first Down starts from.
+    if (!PreviewTable->currentIndex().isValid() && Shown->rowCount() > 0) {
+        PreviewTable->SetCurrentAndTell(Shown->index(0, PreviewModel::NameColumn));
+    }
     ShowProgress();
     ShowSummary();
 }

@@ -14,7 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableView;
+class TPreviewTable;
 class QTimer;
 class TStatusNotice;
 class TSummaryLine;
@@ -35,7 +35,7 @@ public:
     PreviewModel* Model;
     // What the table shows of the model: sorted, filtered.
     PreviewSortModel* Shown;
-    QTableView* PreviewTable;
+    TPreviewTable* PreviewTable;
     QLabel* SortLabel;
     QComboBox* SortCombo;
     QCheckBox* ChangesOnlyCheck;

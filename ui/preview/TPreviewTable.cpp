@@ -11,7 +11,7 @@ TPreviewTable::TPreviewTable(QWidget* parent) : QTableView(parent)
 void TPreviewTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Qt's table tells every new current cell as the focus, focused or not.
-    if (hasFocus()) {
+    if (hasFocus() && !quiet_) {
         QTableView::currentChanged(current, previous);
     } else {
         QAbstractItemView::currentChanged(current, previous);
@@ -23,6 +23,19 @@ void TPreviewTable::focusInEvent(QFocusEvent* event)
     QTableView::focusInEvent(event);
     // A reader says the table and not its current row as the focus comes:
     // the row is told once the focus has settled.
+    TellCurrentRowSoon();
+}
+
+void TPreviewTable::SetCurrentAndTell(const QModelIndex& index)
+{
+    quiet_ = true;
+    setCurrentIndex(index);
+    quiet_ = false;
+    TellCurrentRowSoon();
+}
+
+void TPreviewTable::TellCurrentRowSoon()
+{
     QTimer::singleShot(0, this, &TPreviewTable::TellCurrentRow);
 }
 

@@ -11,10 +11,18 @@ class TPreviewTable : public QTableView {
 public:
     explicit TPreviewTable(QWidget* parent = nullptr);
 
+    // Makes a row current, told (when the table has the focus) once the
+    // events queued now are handled, so a reader hears it after the window
+    // and the table however late it came.
+    void SetCurrentAndTell(const QModelIndex& index);
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
     void TellCurrentRow();
+    void TellCurrentRowSoon();
+
+    bool quiet_ = false;
 };
