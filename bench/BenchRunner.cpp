@@ -6,8 +6,8 @@
 //   usage: bench_runner [ROUNDS] [startup]   (needs an X display for the start-up rows)
 //   "startup": only the start-up and memory rows of 100 and 100,000 files.
 #include "bench/BenchSupport.h"
-#include "core/PackedFileDate.h"
-#include "core/PlanJob.h"
+#include "core/dates/PackedFileDate.h"
+#include "core/plans/PlanJob.h"
 #include "platform/PosixPlatform.h"
 #include "ui/browse/BrowserItems.h"
 #include "ui/browse/BrowsingSession.h"

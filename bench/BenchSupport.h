@@ -2,7 +2,7 @@
 
 // What every benchmark here needs: wall time, medians of rounds, a folder's
 // regular files in name order, and a run nobody stops.
-#include "core/RunObserver.h"
+#include "core/plans/RunObserver.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,8 +9,8 @@
 // Prints one Markdown row each for the change and the restore, medians of
 // ROUNDS (default 3), and the ratio to touch.
 #include "bench/BenchSupport.h"
-#include "core/PackedFileDate.h"
-#include "core/PlanJob.h"
+#include "core/dates/PackedFileDate.h"
+#include "core/plans/PlanJob.h"
 #include "platform/PosixPlatform.h"
 
 #include <algorithm>

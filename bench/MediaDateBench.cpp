@@ -9,8 +9,8 @@
 // read with the platform's reader. Prints one Markdown row, medians of ROUNDS
 // (default 3), and the ratio to exiv2.
 #include "bench/BenchSupport.h"
-#include "core/PreviewJob.h"
-#include "core/PreviewRowSink.h"
+#include "core/plans/PreviewJob.h"
+#include "core/plans/PreviewRowSink.h"
 #include "platform/PosixPlatform.h"
 
 #include <algorithm>

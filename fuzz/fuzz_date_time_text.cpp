@@ -1,8 +1,8 @@
 // Whatever text the conversions accept is a real date and time, and packing
 // it keeps every field but the odd second.
-#include "core/Calendar.h"
-#include "core/DateTimeText.h"
-#include "core/PackedFileDate.h"
+#include "core/dates/Calendar.h"
+#include "core/dates/DateTimeText.h"
+#include "core/dates/PackedFileDate.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The entry checks never fail outside their codes, and what they accept the
 // dialog's confirmed text converts to a valid date-time and packed date.
-#include "core/Calendar.h"
-#include "core/DateTimeText.h"
-#include "core/EntryCheck.h"
-#include "core/PackedFileDate.h"
+#include "core/dates/Calendar.h"
+#include "core/dates/DateTimeText.h"
+#include "core/dates/EntryCheck.h"
+#include "core/dates/PackedFileDate.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstdint>

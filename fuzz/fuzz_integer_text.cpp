@@ -1,6 +1,6 @@
 // The integer conversion agrees with an independent reading built on
 // std::from_chars.
-#include "core/IntegerText.h"
+#include "core/dates/IntegerText.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 // Any bytes as a photo or a video: the readers (exiv2, libheif, libavformat
 // behind them) neither crash nor throw, and a time they give is valid.
-#include "core/RecordedTime.h"
+#include "core/media/RecordedTime.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/MediaDateReader.h"
 

@@ -1,7 +1,7 @@
 // A date found in any name is a real date and time, and stands in the name
 // where its pattern says; the metadata time texts never give an invalid time.
-#include "core/MetadataTimeText.h"
-#include "core/NameDate.h"
+#include "core/media/MetadataTimeText.h"
+#include "core/media/NameDate.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A name as shown is valid UTF-8 on one line in its own order, whatever the
 // bytes: checked with a decoder of its own and the Unicode list of controls,
 // line separators and bidirectional formatting characters.
-#include "core/OneLineName.h"
+#include "core/names/OneLineName.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>

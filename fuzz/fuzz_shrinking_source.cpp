@@ -6,7 +6,7 @@
 //
 // The input's last three bytes choose the read (the first) and the length
 // kept (the other two, little-endian); the rest is the file.
-#include "core/RecordedTime.h"
+#include "core/media/RecordedTime.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/ByteSource.h"
 #include "platform/MediaDateReader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MediaDate.h"
+#include "core/media/MediaDate.h"
 #include "platform/ByteSource.h"
 
 // HEIF and AVIF metadata through libheif: the EXIF and XMP items of the

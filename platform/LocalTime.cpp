@@ -1,6 +1,6 @@
 #include "platform/LocalTime.h"
 
-#include "core/Calendar.h"
+#include "core/dates/Calendar.h"
 
 #include <algorithm>
 #include <cstddef>

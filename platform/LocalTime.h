@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordedTime.h"
+#include "core/media/RecordedTime.h"
 
 #include <cstdint>
 #include <optional>

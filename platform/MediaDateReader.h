@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MediaDate.h"
+#include "core/media/MediaDate.h"
 #include "platform/ByteSource.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "platform/MetadataDate.h"
 
-#include "core/MetadataTimeText.h"
+#include "core/media/MetadataTimeText.h"
 
 #include <array>
 #include <string>

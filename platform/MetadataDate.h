@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MediaDate.h"
+#include "core/media/MediaDate.h"
 
 #include <exiv2/exif.hpp>
 #include <exiv2/xmp_exiv2.hpp>

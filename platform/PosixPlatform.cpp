@@ -2,7 +2,7 @@
 
 #include "platform/LocalTime.h"
 
-#include "core/TimeStep.h"
+#include "core/dates/TimeStep.h"
 
 #include <algorithm>
 #include <cerrno>

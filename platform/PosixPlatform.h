@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Platform.h"
+#include "core/dates/Clock.h"
+#include "core/plans/Platform.h"
 #include "platform/MediaModule.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "platform/VideoDateReader.h"
 
-#include "core/MetadataTimeText.h"
+#include "core/media/MetadataTimeText.h"
 #include "platform/MovieHeaderTime.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MediaDate.h"
+#include "core/media/MediaDate.h"
 #include "platform/ByteSource.h"
 
 // Videos in the QuickTime family (MP4, MOV, M4V, 3GP) through libavformat.

@@ -1,8 +1,8 @@
 #include "ui/DateSet.h"
 
-#include "core/Clock.h"
-#include "core/EntryCheck.h"
-#include "core/UserNotifier.h"
+#include "core/dates/Clock.h"
+#include "core/dates/EntryCheck.h"
+#include "core/plans/UserNotifier.h"
 #include "ui/widgets/DigitField.h"
 #include "ui/widgets/DisplayName.h"
 #include "ui/widgets/FrameCentring.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DateDialog.h"
+#include "core/dates/DateDialog.h"
 
 #include <QDialog>
 

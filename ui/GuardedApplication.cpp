@@ -1,6 +1,6 @@
 #include "ui/GuardedApplication.h"
 
-#include "core/UserNotifier.h"
+#include "core/plans/UserNotifier.h"
 
 #include <exception>
 

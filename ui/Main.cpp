@@ -1,8 +1,8 @@
 #include "ui/Main.h"
 
-#include "core/ChangeCommand.h"
-#include "core/DateDialog.h"
-#include "core/UserNotifier.h"
+#include "core/plans/ChangeCommand.h"
+#include "core/dates/DateDialog.h"
+#include "core/plans/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/DirectoryError.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/FileBrowser.h"
-#include "core/RunResult.h"
-#include "core/Selection.h"
+#include "core/plans/FileBrowser.h"
+#include "core/plans/RunResult.h"
+#include "core/plans/Selection.h"
 
 #include <QWidget>
 

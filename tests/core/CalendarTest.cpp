@@ -1,4 +1,4 @@
-#include "core/Calendar.h"
+#include "core/dates/Calendar.h"
 
 #include <gtest/gtest.h>
 

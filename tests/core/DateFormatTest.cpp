@@ -1,4 +1,4 @@
-#include "core/DateFormat.h"
+#include "core/dates/DateFormat.h"
 
 #include <gtest/gtest.h>
 

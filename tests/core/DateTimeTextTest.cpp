@@ -1,4 +1,4 @@
-#include "core/DateTimeText.h"
+#include "core/dates/DateTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/EntryCheck.h"
+#include "core/dates/EntryCheck.h"
 
 #include <gtest/gtest.h>
 

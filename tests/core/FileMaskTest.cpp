@@ -1,4 +1,4 @@
-#include "core/FileMask.h"
+#include "core/names/FileMask.h"
 
 #include <gtest/gtest.h>
 

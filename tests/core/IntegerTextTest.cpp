@@ -1,4 +1,4 @@
-#include "core/IntegerText.h"
+#include "core/dates/IntegerText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/MetadataTimeText.h"
+#include "core/media/MetadataTimeText.h"
 
 #include <gtest/gtest.h>
 

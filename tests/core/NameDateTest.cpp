@@ -1,4 +1,4 @@
-#include "core/NameDate.h"
+#include "core/media/NameDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/NameList.h"
+#include "core/names/NameList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/NameSorter.h"
+#include "core/names/NameSorter.h"
 
-#include "core/AsciiCase.h"
-#include "core/NameList.h"
+#include "core/names/AsciiCase.h"
+#include "core/names/NameList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/OneLineName.h"
+#include "core/names/OneLineName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pipelined run under concurrency: files opened ahead on helper threads,
 // sets strictly in order on the run's thread, whatever the latency.
-#include "core/OpenPipeline.h"
-#include "core/ScopedFile.h"
+#include "core/plans/OpenPipeline.h"
+#include "core/plans/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RunChange.h"
 

@@ -1,4 +1,4 @@
-#include "core/PackedFileDate.h"
+#include "core/dates/PackedFileDate.h"
 
 #include <gtest/gtest.h>
 

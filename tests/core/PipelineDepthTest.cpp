@@ -1,6 +1,6 @@
 // How deep a run opens ahead, judged by what it is for: deep where each call
 // waits on a server, shallow and batched where calls cost microseconds.
-#include "core/PipelineDepth.h"
+#include "core/plans/PipelineDepth.h"
 
 #include <gtest/gtest.h>
 

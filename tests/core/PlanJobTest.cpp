@@ -1,5 +1,5 @@
-#include "core/PlanJob.h"
-#include "core/ChangeCommand.h"
+#include "core/plans/PlanJob.h"
+#include "core/plans/ChangeCommand.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/LoggingNotifier.h"
 #include "tests/support/RunChange.h"

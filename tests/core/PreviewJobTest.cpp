@@ -1,8 +1,8 @@
 // What a preview reads and the plan it gives: each way of finding a new time,
 // files that give none left out, and the plan setting exactly what was shown.
-#include "core/PreviewJob.h"
-#include "core/PipelineDepth.h"
-#include "core/PreviewRowSink.h"
+#include "core/plans/PreviewJob.h"
+#include "core/plans/PipelineDepth.h"
+#include "core/plans/PreviewRowSink.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RunChange.h"
 

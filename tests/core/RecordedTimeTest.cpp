@@ -1,4 +1,4 @@
-#include "core/RecordedTime.h"
+#include "core/media/RecordedTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/TimeStep.h"
+#include "core/dates/TimeStep.h"
 
 #include <gtest/gtest.h>
 

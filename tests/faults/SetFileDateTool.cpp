@@ -2,8 +2,8 @@
 //   set-file-date ABSOLUTE-PATH YEAR MONTH DAY HOUR MINUTE SECOND
 // A summer-time case is set as a fresh program sets it, with no conversion
 // made before.
-#include "core/PackedFileDate.h"
-#include "core/ScopedFile.h"
+#include "core/dates/PackedFileDate.h"
+#include "core/plans/ScopedFile.h"
 #include "platform/PosixPlatform.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // gap with the offset in force before the change and the overlap as its first
 // instant, so what it writes must be exactly that instant, and reading it back
 // gives that instant's local time.
-#include "core/PackedFileDate.h"
+#include "core/dates/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"

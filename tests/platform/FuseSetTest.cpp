@@ -3,8 +3,8 @@
 // time alone and changes nothing, as any libfuse2 high-level file system
 // does that does not declare it understands "leave the access time". The
 // harness tells which one is mounted; without it every case skips.
-#include "core/PackedFileDate.h"
-#include "core/ScopedFile.h"
+#include "core/dates/PackedFileDate.h"
+#include "core/plans/ScopedFile.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/ScopedTimeZone.h"
 

@@ -1,5 +1,5 @@
 #include "platform/PosixPlatform.h"
-#include "core/ScopedFile.h"
+#include "core/plans/ScopedFile.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"

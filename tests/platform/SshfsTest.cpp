@@ -2,7 +2,7 @@
 // SFTP sets both times at once and the client fills the one left out with
 // "now", so the access time on the server must be put back with every set.
 // Without the harness every case skips.
-#include "core/PackedFileDate.h"
+#include "core/dates/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/RunChange.h"
 

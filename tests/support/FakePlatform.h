@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Plan.h"
-#include "core/Platform.h"
-#include "core/TimeStep.h"
+#include "core/dates/Clock.h"
+#include "core/plans/Plan.h"
+#include "core/plans/Platform.h"
+#include "core/dates/TimeStep.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileBrowser.h"
+#include "core/plans/FileBrowser.h"
 
 #include <algorithm>
 #include <initializer_list>

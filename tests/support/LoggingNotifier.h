@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserNotifier.h"
+#include "core/plans/UserNotifier.h"
 #include "tests/support/FakePlatform.h"
 
 // Writes what the user would see into the shared event log.

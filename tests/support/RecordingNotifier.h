@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserNotifier.h"
+#include "core/plans/UserNotifier.h"
 
 #include <functional>
 #include <string>

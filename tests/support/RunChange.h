@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ChangeCommand.h"
-#include "core/Clock.h"
-#include "core/PlanJob.h"
-#include "core/Selection.h"
-#include "core/UserNotifier.h"
+#include "core/plans/ChangeCommand.h"
+#include "core/dates/Clock.h"
+#include "core/plans/PlanJob.h"
+#include "core/plans/Selection.h"
+#include "core/plans/UserNotifier.h"
 #include "tests/support/ListBrowser.h"
 
 #include <memory>

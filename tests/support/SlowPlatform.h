@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Platform.h"
+#include "core/plans/Platform.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // File names that look like markup are shown as the names they are, and
 // nothing in them is ever loaded or run.
-#include "core/ChangeCommand.h"
+#include "core/plans/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/RunChange.h"

@@ -1,4 +1,4 @@
-#include "core/PreviewRow.h"
+#include "core/plans/PreviewRow.h"
 #include "tests/ui/FocusChain.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/preview/PreviewModel.h"

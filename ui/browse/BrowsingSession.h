@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/FileTime.h"
-#include "core/NameList.h"
-#include "core/Selection.h"
+#include "core/dates/FileTime.h"
+#include "core/names/NameList.h"
+#include "core/plans/Selection.h"
 #include "ui/browse/FolderReader.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/browse/DirectoryError.h"
 
-#include "core/OneLineName.h"
+#include "core/names/OneLineName.h"
 #include "ui/browse/FolderReader.h"
 
 #include <cerrno>

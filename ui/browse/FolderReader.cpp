@@ -1,7 +1,7 @@
 #include "ui/browse/FolderReader.h"
 
-#include "core/FileMask.h"
-#include "core/NameSorter.h"
+#include "core/names/FileMask.h"
+#include "core/names/NameSorter.h"
 #include "platform/DirectoryReader.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "ui/preview/PreviewCommand.h"
 
-#include "core/PreviewJob.h"
-#include "core/UserNotifier.h"
+#include "core/plans/PreviewJob.h"
+#include "core/plans/UserNotifier.h"
 #include "ui/preview/PreviewFeed.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"

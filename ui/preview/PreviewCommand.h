@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PreviewRow.h"
-#include "core/Selection.h"
+#include "core/plans/PreviewRow.h"
+#include "core/plans/Selection.h"
 
 #include <QObject>
 #include <QPointer>

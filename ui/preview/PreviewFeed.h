@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PreviewRowSink.h"
+#include "core/plans/PreviewRowSink.h"
 #include "ui/preview/PreviewModel.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PreviewRow.h"
+#include "core/plans/PreviewRow.h"
 #include "ui/preview/PreviewModel.h"
 
 #include <QDialog>

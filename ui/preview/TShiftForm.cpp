@@ -1,6 +1,6 @@
 #include "ui/preview/TShiftForm.h"
 
-#include "core/UserNotifier.h"
+#include "core/plans/UserNotifier.h"
 #include "ui/widgets/DigitField.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/HalfWidthDigits.h"

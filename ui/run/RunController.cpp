@@ -1,9 +1,9 @@
 #include "ui/run/RunController.h"
 
-#include "core/Clock.h"
-#include "core/PlanJob.h"
-#include "core/Platform.h"
-#include "core/UserNotifier.h"
+#include "core/dates/Clock.h"
+#include "core/plans/PlanJob.h"
+#include "core/plans/Platform.h"
+#include "core/plans/UserNotifier.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ChangeCommand.h"
-#include "core/Plan.h"
-#include "core/RunObserver.h"
-#include "core/RunResult.h"
-#include "core/Selection.h"
+#include "core/plans/ChangeCommand.h"
+#include "core/plans/Plan.h"
+#include "core/plans/RunObserver.h"
+#include "core/plans/RunResult.h"
+#include "core/plans/Selection.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/run/RunJob.h"
 
-#include "core/Platform.h"
+#include "core/plans/Platform.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RunObserver.h"
+#include "core/plans/RunObserver.h"
 
 #include <QObject>
 #include <QString>

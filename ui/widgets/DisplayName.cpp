@@ -1,6 +1,6 @@
 #include "ui/widgets/DisplayName.h"
 
-#include "core/OneLineName.h"
+#include "core/names/OneLineName.h"
 
 QString DisplayName(std::string_view bytes)
 {

@@ -1,6 +1,6 @@
 #include "ui/widgets/MessageBoxNotifier.h"
 
-#include "core/OneLineName.h"
+#include "core/names/OneLineName.h"
 #include "ui/widgets/DisplayName.h"
 
 #include <QApplication>

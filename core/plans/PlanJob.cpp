@@ -1,0 +1,385 @@
+#include "core/plans/PlanJob.h"
+
+#include "core/plans/ChangeMessages.h"
+#include "core/names/OneLineName.h"
+#include "core/plans/OpenPipeline.h"
+#include "core/plans/Platform.h"
+#include "core/plans/ScopedFile.h"
+#include "core/dates/TimeStep.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+RunFailure WriteOpenFailure(const std::string& path)
+{
+    return {kWriteOpenFailedPrefix + OneLineName(path) + kWriteOpenFailedSuffix, true};
+}
+
+RunFailure SetFailure()
+{
+    return {kDateSetFailed, false};
+}
+
+std::string PathOf(const std::string& directory, std::string_view name)
+{
+    std::string path;
+    path.reserve(directory.size() + name.size());
+    path.append(directory).append(name);
+    return path;
+}
+
+// The files a run has set, by identity, so that a second name of one file
+// (a link, a hard link) is not taken for a change by someone else, nor
+// shifted twice. Asked rarely, so the index is built on the first question.
+class SetFiles {
+public:
+    explicit SetFiles(std::size_t upTo) { list_.reserve(upTo); }
+    void Add(const FileIdentity& identity)
+    {
+        list_.push_back(identity);
+        if (indexed_) {
+            index_.insert(identity);
+        }
+    }
+    bool Contains(const FileIdentity& identity)
+    {
+        if (!indexed_) {
+            index_.insert(list_.begin(), list_.end());
+            indexed_ = true;
+        }
+        return index_.count(identity) != 0;
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const FileIdentity& identity) const
+        {
+            return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+        }
+    };
+    std::vector<FileIdentity> list_;
+    std::unordered_set<FileIdentity, Hash> index_;
+    bool indexed_ = false;
+};
+
+// What the plan wants of one file, as its open found it.
+enum class Decision { Set, Keep, ChangedSince, NoTarget };
+
+bool IsLink(const Plan& plan, std::size_t index)
+{
+    return LinkRuleAt(plan.links, index) == LinkRule::Follow;
+}
+
+// The file at index as the plan saw it; a stamp of no file where it saw none.
+FileStamp StampAt(const Plan& plan, std::size_t index)
+{
+    return index < plan.stamps.size() ? plan.stamps[index] : FileStamp{};
+}
+
+}  // namespace
+
+// One pass over the plan; every entry into the job's result goes through
+// Record, under the job's lock, so that a window giving up on the run can
+// take what it has done at any moment.
+class PlanJob::Run {
+public:
+    Run(PlanJob& job, Platform& platform, RunObserver& observer)
+        : job_(job), plan_(*job.plan_), platform_(platform), observer_(observer), setFiles_(plan_.Size())
+    {
+    }
+
+    void Go()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(job_.mutex_);
+            RunResult& result = job_.result_;
+            result.restore = plan_.purpose == Plan::Purpose::Restore;
+            result.undo.directory = plan_.directory;
+            result.newTimes.directory = plan_.directory;
+            // Grown once rather than doubled along the way: on a million
+            // files each doubling copies what is there.
+            if (plan_.purpose == Plan::Purpose::Change) {
+                result.undo.Reserve(plan_.names);
+            }
+            result.newTimes.Reserve(plan_.names);
+        }
+        const std::size_t total = plan_.Size();
+        const DirectorySession directory(platform_, plan_.directory);
+        // A time the volume cannot hold is refused before any file changes.
+        if (const std::optional<TimeLimits> limits = directory.Limits(); limits && !Holds(*limits)) {
+            Record([](RunResult& result) {
+                result.failure = SetFailure();
+                result.failure->beyondVolume = true;
+                return false;
+            });
+            Finish(0, false);
+            observer_.ResultReady();
+            return;
+        }
+        OpenPipeline files(platform_, directory, plan_.names, plan_.links, FileAccess::ReadWrite);
+        std::size_t i = 0;
+        bool stopped = false;
+        for (; i < total; ++i) {
+            if (observer_.ShouldStop()) {
+                stopped = true;
+                break;
+            }
+            const std::string_view name = plan_.names[i];
+            observer_.Advance(i, total, name);
+            const OpenedFile file = files.Take(i);
+            if (!Handle(i, name, file, files)) {
+                break;
+            }
+        }
+        Finish(i, stopped);
+        observer_.ResultReady();
+        // Only closes are left, of files opened ahead and never set.
+        files.Finish();
+    }
+
+private:
+    // Deals with file i; false when the run ends there.
+    bool Handle(std::size_t i, std::string_view name, const OpenedFile& file, OpenPipeline& files)
+    {
+        const bool restore = plan_.purpose == Plan::Purpose::Restore;
+        const bool link = IsLink(plan_, i);
+        if (!file.IsOpen()) {
+            // A link where the listing saw a file: not what the plan saw.
+            if (file.error == ELOOP && !link) {
+                return Record([&](RunResult& result) {
+                    result.changedSince.push_back(PathOf(plan_.directory, name));
+                    result.unsettled.Add(name);
+                    return true;
+                });
+            }
+            if (restore) {
+                return Record([&](RunResult& result) { return Skip(result, i, name, link, plan_.expected[i]); });
+            }
+            return Record([&](RunResult& result) {
+                result.failure = WriteOpenFailure(PathOf(plan_.directory, name));
+                return false;
+            });
+        }
+        FileTime target{};
+        const Decision decision = Decide(i, file, target);
+        if (decision != Decision::Set) {
+            files.Close(file.handle);
+            return Record([&](RunResult& result) {
+                switch (decision) {
+                case Decision::Keep:
+                    ++result.done;
+                    result.newTimes.Add(name, file.times.modified);
+                    return true;
+                case Decision::ChangedSince:
+                    // Another name of a file set already is no change by
+                    // someone else: one file, reached by two names.
+                    if (!setFiles_.Contains(file.identity)) {
+                        result.changedSince.push_back(PathOf(plan_.directory, name));
+                        result.unsettled.Add(name);
+                    }
+                    return true;
+                default:
+                    result.failure = SetFailure();
+                    return false;
+                }
+            });
+        }
+        // Given up on while this file's open was out: the user has been told
+        // what the run did, so an open that comes back only now changes
+        // nothing, whenever that is.
+        if (job_.taken_) {
+            files.Close(file.handle);
+            return false;
+        }
+        steps_.Saw(file.identity.device, file.times.modified);
+        const SetOutcome set = platform_.SetModifiedTime(file.handle, target, file.times);
+        // Kept as finely as the volume keeps times: its own rounding is no
+        // failure. Anything else (ignored, clamped, moved) is.
+        if (set.error == 0 && set.readBackKnown && steps_.Kept(file.identity.device, target, set.readBack.modified)) {
+            files.Close(file.handle);
+            return Record([&](RunResult& result) {
+                ++result.done;
+                result.newTimes.Add(name, set.readBack.modified);
+                setFiles_.Add(file.identity);
+                // A change remembers what it can take back: a file that had
+                // this time already has nothing to give back.
+                if (!restore && file.times.modified != set.readBack.modified) {
+                    result.undo.Add(name, file.times.modified, set.readBack.modified, file.size, link);
+                }
+                return true;
+            });
+        }
+        const std::optional<FileTime> left = PutBack(file, set);
+        files.Close(file.handle);
+        return Record([&](RunResult& result) {
+            if (restore) {
+                return Skip(result, i, name, link, left.value_or(file.times.modified));
+            }
+            result.failure = SetFailure();
+            result.unsettled.Add(name);
+            // Left at a time of the volume's own: Ctrl+Z still knows it.
+            if (left) {
+                result.failure->fileLeftChanged = true;
+                result.undo.Add(name, file.times.modified, *left, file.size, link);
+            }
+            return false;
+        });
+    }
+
+    // A set that did not keep the time asked for may still have moved the
+    // file (a volume that clamps, or rounds the wrong way): its time is put
+    // back at once. The time it is left at where that fails too; nothing
+    // when it holds its time as the open saw it.
+    std::optional<FileTime> PutBack(const OpenedFile& file, const SetOutcome& set)
+    {
+        if (!set.readBackKnown || set.readBack.modified == file.times.modified) {
+            return std::nullopt;
+        }
+        const SetOutcome back = platform_.SetModifiedTime(file.handle, file.times.modified, file.times);
+        if (!back.readBackKnown) {
+            return set.readBack.modified;
+        }
+        if (back.readBack.modified == file.times.modified) {
+            return std::nullopt;
+        }
+        return back.readBack.modified;
+    }
+
+    // Whether the volume can hold every time the plan asks for. A restore
+    // asks for times the volume held before.
+    bool Holds(const TimeLimits& limits) const
+    {
+        if (plan_.purpose == Plan::Purpose::Restore) {
+            return true;
+        }
+        switch (plan_.target) {
+        case Plan::Target::Fixed:
+            return !plan_.fixed || limits.Hold(*plan_.fixed);
+        case Plan::Target::Recorded:
+            return std::all_of(plan_.times.begin(), plan_.times.end(),
+                               [&](const FileTime& time) { return limits.Hold(time); });
+        case Plan::Target::Shifted:
+            return true;  // each file's own: found file by file
+        }
+        return true;
+    }
+
+    Decision Decide(std::size_t i, const OpenedFile& file, FileTime& target)
+    {
+        const FileTime& now = file.times.modified;
+        switch (plan_.target) {
+        case Plan::Target::Fixed: {
+            if (!plan_.fixed) {
+                return Decision::NoTarget;
+            }
+            target = *plan_.fixed;
+            // Confirming the date a file shows already changes nothing.
+            const std::optional<FileTime> end = Shifted(target, plan_.keepWithinNs);
+            return end && !(now < target) && now < *end ? Decision::Keep : Decision::Set;
+        }
+        case Plan::Target::Shifted: {
+            // A second name of a file moved already: once is enough.
+            if (setFiles_.Contains(file.identity)) {
+                return Decision::Keep;
+            }
+            const std::optional<FileTime> moved = Shifted(now, plan_.shiftNs);
+            if (!moved) {
+                return Decision::NoTarget;
+            }
+            target = *moved;
+            return Decision::Set;
+        }
+        case Plan::Target::Recorded:
+            if (now != plan_.expected[i] || !StampAt(plan_, i).SameFileAs(file.Stamp())) {
+                return Decision::ChangedSince;
+            }
+            target = plan_.times[i];
+            return target == now ? Decision::Keep : Decision::Set;
+        }
+        return Decision::NoTarget;
+    }
+
+    // A restore passes the file over, to try again with the time it holds.
+    bool Skip(RunResult& result, std::size_t i, std::string_view name, bool link, const FileTime& holds)
+    {
+        result.skipped.push_back(PathOf(plan_.directory, name));
+        result.undo.Add(name, plan_.times[i], holds, StampAt(plan_, i).size, link);
+        result.unsettled.Add(name);
+        return true;
+    }
+
+    // Enters what file reached decided into the result, unless the window
+    // has given up on the run; false when the run ends here.
+    template <class Entry> bool Record(Entry entry)
+    {
+        const std::lock_guard<std::mutex> lock(job_.mutex_);
+        if (job_.taken_) {
+            return false;
+        }
+        const bool goOn = entry(job_.result_);
+        ++job_.reached_;
+        return goOn;
+    }
+
+    void Finish(std::size_t end, bool stopped)
+    {
+        const std::lock_guard<std::mutex> lock(job_.mutex_);
+        if (job_.taken_) {
+            return;
+        }
+        RunResult& result = job_.result_;
+        result.stopped = stopped;
+        // What a restore did not reach can be tried again.
+        if (plan_.purpose == Plan::Purpose::Restore) {
+            for (std::size_t i = end; i < plan_.Size(); ++i) {
+                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], StampAt(plan_, i).size,
+                                IsLink(plan_, i));
+            }
+        }
+        job_.ready_ = true;
+    }
+
+    PlanJob& job_;
+    const Plan& plan_;
+    Platform& platform_;
+    RunObserver& observer_;
+    SetFiles setFiles_;
+    LearnedSteps steps_;
+};
+
+PlanJob::PlanJob(std::shared_ptr<const Plan> plan) : plan_(std::move(plan))
+{
+}
+
+void PlanJob::Exec(Platform& platform, RunObserver& observer)
+{
+    Run(*this, platform, observer).Go();
+}
+
+RunResult PlanJob::TakeResult()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (taken_) {
+        return {};
+    }
+    taken_ = true;
+    if (!ready_ && plan_->purpose == Plan::Purpose::Restore) {
+        // The file in hand and those after it are not given back yet.
+        for (std::size_t i = reached_; i < plan_->Size(); ++i) {
+            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], StampAt(*plan_, i).size,
+                             IsLink(*plan_, i));
+        }
+    }
+    return std::move(result_);
+}
+
+bool PlanJob::IsResultReady() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ready_;
+}
