@@ -1,7 +1,7 @@
 #include "ui/Main.h"
 
-#include "core/plans/ChangeCommand.h"
 #include "core/dates/DateDialog.h"
+#include "core/plans/ChangeCommand.h"
 #include "core/plans/UserNotifier.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/browse/BrowsingSession.h"

@@ -1,11 +1,11 @@
 #include "core/plans/ChangeCommand.h"
 
-#include "core/plans/ChangeMessages.h"
 #include "core/dates/DateDialog.h"
 #include "core/dates/DateFormat.h"
 #include "core/dates/DateTimeText.h"
-#include "core/names/OneLineName.h"
 #include "core/dates/PackedFileDate.h"
+#include "core/names/OneLineName.h"
+#include "core/plans/ChangeMessages.h"
 #include "core/plans/Platform.h"
 #include "core/plans/ScopedFile.h"
 #include "core/plans/UserNotifier.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/plans/FileStamp.h"
 #include "core/dates/FileTime.h"
 #include "core/names/NameList.h"
+#include "core/plans/FileStamp.h"
 #include "core/plans/RunResult.h"
 
 #include <cstdint>

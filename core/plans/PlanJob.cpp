@@ -1,11 +1,11 @@
 #include "core/plans/PlanJob.h"
 
-#include "core/plans/ChangeMessages.h"
+#include "core/dates/TimeStep.h"
 #include "core/names/OneLineName.h"
+#include "core/plans/ChangeMessages.h"
 #include "core/plans/OpenPipeline.h"
 #include "core/plans/Platform.h"
 #include "core/plans/ScopedFile.h"
-#include "core/dates/TimeStep.h"
 
 #include <algorithm>
 #include <cerrno>

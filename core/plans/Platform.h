@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/plans/FileStamp.h"
 #include "core/dates/FileTime.h"
-#include "core/media/MediaDate.h"
 #include "core/dates/PackedFileDate.h"
+#include "core/media/MediaDate.h"
 #include "core/media/RecordedTime.h"
+#include "core/plans/FileStamp.h"
 
 #include <algorithm>
 #include <atomic>

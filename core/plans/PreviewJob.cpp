@@ -1,11 +1,11 @@
 #include "core/plans/PreviewJob.h"
 
-#include "core/media/NameDate.h"
 #include "core/dates/PackedFileDate.h"
+#include "core/media/NameDate.h"
+#include "core/media/RecordedTime.h"
 #include "core/plans/PipelineDepth.h"
 #include "core/plans/Platform.h"
 #include "core/plans/PreviewRowSink.h"
-#include "core/media/RecordedTime.h"
 #include "core/plans/ScopedFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/plans/FileStamp.h"
 #include "core/dates/FileTime.h"
+#include "core/plans/FileStamp.h"
 
 #include <optional>
 #include <string>

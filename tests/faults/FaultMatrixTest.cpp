@@ -1,11 +1,11 @@
 // The change command with the real POSIX layer on real files, under every
 // file-system surprise we could think of. Each case checks the exact
 // messages, which files changed and to what, and that nothing else changed.
+#include "core/dates/DateDialog.h"
+#include "core/names/FileMask.h"
 #include "core/plans/ChangeCommand.h"
 #include "core/plans/ChangeMessages.h"
-#include "core/dates/DateDialog.h"
 #include "core/plans/FileBrowser.h"
-#include "core/names/FileMask.h"
 #include "core/plans/UserNotifier.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/FakeDateDialog.h"

@@ -3,8 +3,8 @@
 // the one being set: a file another program holds locked still stops the
 // run exactly there, and a FIFO put in a file's place ahead of it is never
 // opened. Without the harness every case skips.
-#include "core/plans/ChangeCommand.h"
 #include "core/dates/DateDialog.h"
+#include "core/plans/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/ListBrowser.h"
 #include "tests/support/RecordingNotifier.h"

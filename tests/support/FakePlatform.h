@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/dates/Clock.h"
+#include "core/dates/TimeStep.h"
 #include "core/plans/Plan.h"
 #include "core/plans/Platform.h"
-#include "core/dates/TimeStep.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/plans/ChangeCommand.h"
 #include "core/dates/Clock.h"
+#include "core/plans/ChangeCommand.h"
 #include "core/plans/PlanJob.h"
 #include "core/plans/Selection.h"
 #include "core/plans/UserNotifier.h"
