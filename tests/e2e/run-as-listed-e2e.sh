@@ -23,8 +23,7 @@ shots=${2:+$(realpath "$2")}
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_unless "/usr/bin/python3 -c 'import pyatspi' && [[ -x /usr/libexec/at-spi-bus-launcher ]]" \
-    "the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
+skip_without_a11y_bus
 
 export TZ=Asia/Tokyo LANG=C.UTF-8
 make_work_dir

@@ -20,16 +20,12 @@ set -euo pipefail
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 support=$(realpath "$here/../support")
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$support/lib.sh"
+skip_without Xvfb xdotool
 
 export TZ=Asia/Tokyo LANG=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 mkdir "$work/source" "$work/scratch"
 old="2001-02-03 04:05:06"
 for ((i = 1; i <= 50; i++)); do

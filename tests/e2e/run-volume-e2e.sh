@@ -35,8 +35,7 @@ if [[ "${1:-}" != --drive ]]; then
     # shellcheck source=SCRIPTDIR/../support/lib.sh
     source "$(dirname "$(realpath "$0")")/../support/lib.sh"
     skip_without Xvfb xdotool dbus-run-session dbus-send exiftool ffmpeg
-    skip_unless "/usr/bin/python3 -c 'import pyatspi' && [[ -x /usr/libexec/at-spi-bus-launcher ]]" \
-        "the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
+    skip_without_a11y_bus
 
     # fusefat keeps FAT's local times as UTC (with-volume.sh runs it so), so on
     # FAT32 the program, too, runs in UTC; elsewhere in a zone 9 hours off.

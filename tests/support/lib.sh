@@ -4,6 +4,7 @@
 #
 #   skip_without TOOL...        exits 77 (skipped, reason printed) when a command is missing
 #   skip_unless CONDITION REASON   exits 77 with REASON when the command CONDITION fails
+#   skip_without_a11y_bus       exits 77 unless pyatspi and the accessibility bus can be had
 #   fail MESSAGE                prints "FAIL: MESSAGE" and exits 1 (the exit actions run)
 #   on_exit COMMAND             runs the string COMMAND on exit; the last added runs first
 #   make_work_dir               sets $work to a new temporary folder, removed on exit
@@ -36,6 +37,11 @@ skip_unless() {
         echo "SKIP: $2"
         exit 77
     fi
+}
+
+skip_without_a11y_bus() {
+    skip_unless "/usr/bin/python3 -c 'import pyatspi' && [[ -x /usr/libexec/at-spi-bus-launcher ]]" \
+        "the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
 }
 
 fail() {

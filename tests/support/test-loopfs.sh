@@ -6,11 +6,14 @@
 # after a failing or interrupted command. Exits 77 where FUSE cannot mount.
 set -euo pipefail
 
-harness=$(dirname "$(realpath "$0")")/with-loopfs.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+here=$(dirname "$(realpath "$0")")
+harness=$here/with-loopfs.sh
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$here/lib.sh"
+make_work_dir
 mkdir "$work/source"
 failures=0
+# Counts the failure and goes on, unlike the shared fail: every check runs.
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mounted() { grep -qF " $work/mount " /proc/self/mountinfo; }
 

@@ -5,11 +5,13 @@
 #   usage: with-openbox.sh COMMAND [ARGS...]
 set -euo pipefail
 
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
-command -v xprop >/dev/null || { echo "SKIP: xprop is not installed"; exit 77; }
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$(realpath "$0")")/lib.sh"
+skip_without openbox xprop
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null' EXIT
+# shellcheck disable=SC2016  # expanded when the script ends
+on_exit 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null'
 # Ready once it names itself on the root window, as a window manager does.
 for _ in $(seq 200); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then

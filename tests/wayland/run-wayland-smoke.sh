@@ -10,28 +10,25 @@ set -euo pipefail
 program=$(realpath "$1")
 title='日付の変更'
 app_id=io.github.filedatechanger.FileDateChanger
-
-if ! command -v weston >/dev/null; then
-    echo "SKIP: weston is not installed"
-    exit 77
-fi
-if ! compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null; then
-    echo "SKIP: Qt's Wayland platform plugin (qt6-wayland) is not installed"
-    exit 77
-fi
+# shellcheck source=SCRIPTDIR/../support/lib.sh
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without weston
+skip_unless "compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so'" \
+    "Qt's Wayland platform plugin (qt6-wayland) is not installed"
 
 # The compositor's socket lives in a private runtime directory.
-work=$(mktemp -d)
+make_work_dir
 chmod 700 "$work"
 weston_pid=
 app_pid=
-cleanup() {
+# shellcheck disable=SC2317  # runs on exit
+stop_children() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
     [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null || true
     wait 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
+on_exit stop_children
+# Says what the compositor and the program logged, unlike the shared fail.
 fail() {
     echo "FAIL: $*" >&2
     echo "--- weston log (end)" >&2
