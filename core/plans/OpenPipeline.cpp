@@ -12,8 +12,6 @@ namespace {
 // Slots for files between the one the run takes and the last one opened:
 // more than the deepest lead.
 constexpr std::size_t kSlots = 256;
-// Files opened in one call to the platform, so that it can share its calls.
-constexpr std::size_t kOpenChunk = 16;
 // How long a waiting run holds out for a batch before the file in hand
 // alone will do.
 constexpr auto kBatchWait = std::chrono::milliseconds(2);
@@ -41,7 +39,6 @@ OpenPipeline::OpenPipeline(Platform& platform, const DirectorySession& directory
 {
     if (total_ > 0) {
         helpers_.emplace_back([this] { HelperLoop(); });
-        helpersStarted_ = 1;
     }
 }
 
@@ -53,6 +50,13 @@ OpenPipeline::~OpenPipeline()
 std::size_t OpenPipeline::BusyLocked() const
 {
     return nextOpen_ - wanted_ + toClose_.size() + closing_;
+}
+
+std::size_t OpenPipeline::ReadyAheadLocked() const
+{
+    // Every file between the run's and the next to open is ready but those
+    // still being opened: a claim becomes ready all at once, under the lock.
+    return nextOpen_ - wanted_ - opening_;
 }
 
 std::size_t OpenPipeline::ClaimableLocked() const
@@ -80,7 +84,7 @@ bool OpenPipeline::RunWaitsLocked() const
 bool OpenPipeline::RunCanGoLocked() const
 {
     return slots_[wanted_ % slots_.size()].ready &&
-           (readyAhead_ >= depth_.runBatch || opening_ == 0 || state_ == RunState::WaitingOne);
+           (ReadyAheadLocked() >= depth_.runBatch || opening_ == 0 || state_ == RunState::WaitingOne);
 }
 
 bool OpenPipeline::DrainedLocked() const
@@ -136,7 +140,6 @@ void OpenPipeline::AdaptLocked()
     while (helpers_.size() < depth_.helpers) {
         try {
             helpers_.emplace_back([this] { HelperLoop(); });
-            ++helpersStarted_;
         } catch (const std::system_error&) {
             break;  // no more threads to be had: go on with those there are
         }
@@ -152,17 +155,16 @@ bool OpenPipeline::ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock)
     const std::size_t first = nextOpen_;
     nextOpen_ += count;
     opening_ += count;
-    deepestLead_ = std::max(deepestLead_, BusyLocked());
     lock.unlock();
     // The slots of claimed files are this thread's until it hands them over
     // under the lock.
     const SteadyClock::time_point start = SteadyClock::now();
     std::size_t opened = 0;
-    std::string_view names[kOpenChunk];
-    LinkRule links[kOpenChunk];
-    OpenedFile files[kOpenChunk];
-    for (std::size_t done = 0; done < count; done += kOpenChunk) {
-        const std::size_t size = std::min(kOpenChunk, count - done);
+    std::string_view names[kFileBatch];
+    LinkRule links[kFileBatch];
+    OpenedFile files[kFileBatch];
+    for (std::size_t done = 0; done < count; done += kFileBatch) {
+        const std::size_t size = std::min(kFileBatch, count - done);
         for (std::size_t i = 0; i < size; ++i) {
             names[i] = names_[first + done + i];
             links[i] = LinkRuleAt(links_, first + done + i);
@@ -191,7 +193,6 @@ bool OpenPipeline::ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock)
             }
         } else {
             slot.ready = true;
-            ++readyAhead_;
         }
     }
     WakeRunLocked();
@@ -278,7 +279,6 @@ void OpenPipeline::Refill(std::size_t index)
         inHand_.push_back(ready.file);
         ready.ready = false;
     }
-    readyAhead_ -= inHand_.size();
     wanted_ = index + inHand_.size();
     WakeHelpersLocked();
     lock.unlock();
@@ -373,7 +373,6 @@ void OpenPipeline::Finish()
                 slot.ready = false;
             }
         }
-        readyAhead_ = 0;
         helpers.swap(helpers_);
         workCondition_.notify_all();
     }
@@ -381,16 +380,4 @@ void OpenPipeline::Finish()
         helper.join();
     }
     // Every helper has ended, and none ends with a file left to close.
-}
-
-std::size_t OpenPipeline::DeepestLead() const
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return deepestLead_;
-}
-
-std::size_t OpenPipeline::HelperCount() const
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return helpersStarted_;
 }

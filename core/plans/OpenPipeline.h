@@ -43,11 +43,6 @@ public:
     // once every file is closed and every helper has ended.
     void Finish();
 
-    // The most files open or waiting to close at once, and the helpers that
-    // ran: what the run made of the latency it saw.
-    std::size_t DeepestLead() const;
-    std::size_t HelperCount() const;
-
 private:
     using SteadyClock = std::chrono::steady_clock;
 
@@ -76,6 +71,7 @@ private:
     void Refill(std::size_t index);
     OpenedFile RetryInUse(std::size_t index, const OpenedFile& failed);
     std::size_t BusyLocked() const;
+    std::size_t ReadyAheadLocked() const;  // opened and not handed over yet
     std::size_t ClaimableLocked() const;
     bool RunWaitsLocked() const;
     bool RunCanGoLocked() const;
@@ -103,14 +99,11 @@ private:
     RunState state_ = RunState::Setting;
     PipelineDepth depth_;
     ObservedCosts costs_;
-    std::size_t wanted_ = 0;      // the first index not handed to the run yet
-    std::size_t nextOpen_ = 0;    // the next index to open
-    std::size_t readyAhead_ = 0;  // opened and not handed over yet
-    std::size_t opening_ = 0;     // opens under way
-    std::size_t closing_ = 0;     // closes under way
-    std::size_t idle_ = 0;        // helpers waiting for work
-    std::size_t deepestLead_ = 0;
-    std::size_t helpersStarted_ = 0;
+    std::size_t wanted_ = 0;    // the first index not handed to the run yet
+    std::size_t nextOpen_ = 0;  // the next index to open
+    std::size_t opening_ = 0;   // opens under way
+    std::size_t closing_ = 0;   // closes under way
+    std::size_t idle_ = 0;      // helpers waiting for work
 
     // The run's own, touched by its thread alone: files handed over in one
     // batch, and closes gathered until it next takes the lock.

@@ -13,11 +13,10 @@ constexpr double kMostWanted = 1 << 20;
 // Where calls wait on a server: tens of milliseconds a call still keep the
 // sets busy, with few enough descriptors for any process.
 constexpr std::size_t kMostWaitingLead = 64;
-// On a local disk, files go from thread to thread sixteen at a time, and
+// On a local disk, files go from thread to thread a batch at a time, and
 // closes are gathered four batches at a time.
 constexpr std::size_t kLocalLead = 96;
-constexpr std::size_t kLocalBatch = 16;
-constexpr std::size_t kLocalCloseBatch = 4 * kLocalBatch;
+constexpr std::size_t kLocalCloseBatch = 4 * kFileBatch;
 
 }  // namespace
 
@@ -55,8 +54,8 @@ PipelineDepth DepthFor(const ObservedCosts& costs, std::size_t helpersNow, std::
         depth.lead = std::min(kMostWaitingLead, 2 * depth.helpers + 2);
     } else {
         depth.lead = kLocalLead;
-        depth.claimBatch = kLocalBatch;
-        depth.runBatch = kLocalBatch;
+        depth.claimBatch = kFileBatch;
+        depth.runBatch = kFileBatch;
         depth.closeBatch = kLocalCloseBatch;
     }
     return depth;

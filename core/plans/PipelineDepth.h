@@ -27,6 +27,11 @@ constexpr std::size_t kMostThreadsOnSlowVolume = 48;
 bool IsSlowVolume(double fastestOpenNs);
 std::size_t ThreadsOnVolume(double fastestOpenNs, std::size_t wanted, std::size_t now, std::size_t processors);
 
+// Files taken together where that saves calls: opened in one call to the
+// platform (whose handles, numbered side by side, then close in few calls),
+// and handed between threads at a time on a local disk.
+constexpr std::size_t kFileBatch = 16;
+
 // How far ahead a run opens, and in what batches files move between threads.
 struct PipelineDepth {
     std::size_t helpers = 1;     // helper threads wanted

@@ -1,6 +1,7 @@
 // The pipelined run under concurrency: files opened ahead on helper threads,
 // sets strictly in order on the run's thread, whatever the latency.
 #include "core/plans/OpenPipeline.h"
+#include "core/plans/PipelineDepth.h"
 #include "core/plans/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RunChange.h"
@@ -19,25 +20,26 @@ namespace {
 constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
 // The fake behind a delay on each open and close, like a share whose calls
-// wait on a server; counts the most files open at once.
+// wait on a server; counts the most files open, and opens under way, at once.
 class LatePlatform final : public Platform {
 public:
     LatePlatform(FakePlatform& inner, std::chrono::microseconds delay) : inner_(inner), delay_(delay) {}
 
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
+    std::atomic<int> opening{0};
+    std::atomic<int> mostOpening{0};
 
     DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
     void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
+        Raise(mostOpening, ++opening);
         std::this_thread::sleep_for(delay_);
         OpenedFile file = inner_.OpenFile(directory, name, access, links);
+        --opening;
         if (file.IsOpen()) {
-            const int now = ++open;
-            int most = mostOpen;
-            while (now > most && !mostOpen.compare_exchange_weak(most, now)) {
-            }
+            Raise(mostOpen, ++open);
         }
         return file;
     }
@@ -58,6 +60,13 @@ public:
     }
 
 private:
+    static void Raise(std::atomic<int>& most, int now)
+    {
+        int seen = most;
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+    }
+
     FakePlatform& inner_;
     std::chrono::microseconds delay_;
 };
@@ -167,13 +176,17 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     }
     files.Finish();
     EXPECT_EQ(platform.open, 0);
-    // The deepest lead: 96 files on a local disk, 64 where calls wait.
-    EXPECT_LE(platform.mostOpen, 2 * (GetParam() > 0 ? 64 : 96));
-    // Without a delay, how many helpers run depends on how fast this machine
-    // opens (a sanitizer build is slower than a share): the benchmark shows it.
+    // The deepest lead the rule gives such a volume, with every helper it allows.
+    const double openNs = GetParam() > 0 ? GetParam() * 1000.0 : 3'000;
+    const ObservedCosts costs{openNs, openNs, openNs, openNs / 20};
+    const std::size_t deepest = DepthFor(costs, kMostThreadsOnSlowVolume, std::thread::hardware_concurrency()).lead;
+    EXPECT_LE(platform.mostOpen, static_cast<int>(2 * deepest));
+    // Without a delay, how many files are open at once depends on how fast
+    // this machine opens (a sanitizer build is slower than a share): the
+    // benchmark shows it.
     if (GetParam() > 0) {
-        EXPECT_GE(files.HelperCount(), 8u) << "a share needs many opens at once";
-        EXPECT_GE(files.DeepestLead(), 10u);
+        EXPECT_GE(platform.mostOpening, 8) << "a share needs many opens at once";
+        EXPECT_GE(platform.mostOpen, 10);
     }
 }
 

@@ -48,8 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"local, one cold open", {400'000, 2'500, 1'000, 1'500}, 2, false, true, 2},
         // A share: opens and sets of 5 ms, helpers at most double each time.
         DepthCase{"share, first step", {5'000'000, 5'000'000, 5'000'000, 5'000'000}, 1, false, false, 2},
-        DepthCase{"share, grown", {10'000'000, 10'000'000, 5'000'000, 1'000'000}, 16, true, false, 48},
-        DepthCase{"share at its deepest", {50'000'000, 50'000'000, 50'000'000, 100'000}, 48, true, false, 48}),
+        DepthCase{
+            "share, grown", {10'000'000, 10'000'000, 5'000'000, 1'000'000}, 16, true, false, kMostThreadsOnSlowVolume},
+        DepthCase{"share at its deepest",
+                  {50'000'000, 50'000'000, 50'000'000, 100'000},
+                  kMostThreadsOnSlowVolume,
+                  true,
+                  false,
+                  kMostThreadsOnSlowVolume}),
     [](const ::testing::TestParamInfo<DepthCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) {
@@ -57,6 +63,49 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Where a run settles: the depth looked at again and again, each time with
+// the helpers the last look asked for.
+PipelineDepth Settled(const ObservedCosts& costs, std::size_t processors)
+{
+    PipelineDepth depth;
+    for (int look = 0; look < 12; ++look) {
+        depth = DepthFor(costs, depth.helpers, processors);
+    }
+    return depth;
+}
+
+// A volume whose every call costs openNs, and a run that spends a twentieth
+// of that on each file.
+ObservedCosts VolumeOf(double openNs)
+{
+    return {openNs, openNs, openNs, openNs / 20};
+}
+
+TEST(PipelineDepthRuleTest, TheSlowerTheVolumeTheMoreHelpersNeverBeyondTheMost)
+{
+    for (const std::size_t processors : {1u, 2u, 8u, 64u}) {
+        std::size_t helpersBefore = 0;
+        for (double openNs = 1'000; openNs <= 100'000'000; openNs *= 1.5) {
+            const PipelineDepth depth = Settled(VolumeOf(openNs), processors);
+            EXPECT_GE(depth.helpers, helpersBefore) << openNs << " ns, " << processors << " processors";
+            EXPECT_LE(depth.helpers, IsSlowVolume(openNs) ? kMostThreadsOnSlowVolume : processors) << openNs;
+            EXPECT_LT(depth.lead, 256u);  // within the pipeline's slots
+            helpersBefore = depth.helpers;
+        }
+    }
+}
+
+TEST(PipelineDepthRuleTest, ASlowVolumeGetsMoreHelpersEachWithAFileToOpen)
+{
+    const PipelineDepth local = Settled(VolumeOf(3'000), 2);
+    const PipelineDepth share = Settled(VolumeOf(5'000'000), 2);
+    EXPECT_GT(share.helpers, local.helpers);
+    // A share hands each file over alone, a local disk in batches.
+    EXPECT_EQ(share.claimBatch, 1u);
+    EXPECT_GT(local.claimBatch, 1u);
+    EXPECT_GT(share.lead, share.helpers);  // every helper has a file to open
+}
 
 // The one rule for how many threads call a volume at once, for a change and
 // a preview alike: looked at again and again with what the volume answers,
