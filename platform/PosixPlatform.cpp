@@ -3,6 +3,7 @@
 #include "platform/LocalTime.h"
 
 #include "core/dates/TimeStep.h"
+#include "core/plans/PipelineDepth.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,10 +42,6 @@ bool IsValid(const FileTime& time)
 {
     return time.nanoseconds >= 0 && time.nanoseconds <= 999'999'999;
 }
-
-// Names opened together: path handles taken one after another get
-// neighbouring numbers, so that they close together in few calls.
-constexpr std::size_t kOpenBatch = 16;
 
 #if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer follows descriptors through close() but not close_range():
@@ -205,8 +202,8 @@ void PosixPlatform::OpenFiles(DirectoryHandle directory, std::span<const std::st
                               std::span<const LinkRule> links, FileAccess access, std::span<OpenedFile> opened)
 {
     const std::size_t count = std::min({names.size(), links.size(), opened.size()});
-    for (std::size_t first = 0; first < count; first += kOpenBatch) {
-        const std::size_t size = std::min(kOpenBatch, count - first);
+    for (std::size_t first = 0; first < count; first += kFileBatch) {
+        const std::size_t size = std::min(kFileBatch, count - first);
         OpenBatch(directory, names.subspan(first, size), links.subspan(first, size), access,
                   opened.subspan(first, size));
     }
@@ -225,8 +222,8 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
 {
     const int ownDescriptors = OpenOwnDescriptors();
     const int ownDescriptorsError = ownDescriptors < 0 ? errno : 0;  // why they cannot be had
-    char entries[kOpenBatch][NAME_MAX + 1];
-    int pathFds[kOpenBatch];
+    char entries[kFileBatch][NAME_MAX + 1];
+    int pathFds[kFileBatch];
     for (std::size_t i = 0; i < names.size(); ++i) {
         opened[i] = {};
         pathFds[i] = -1;
@@ -243,7 +240,7 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
     const int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | kOpenFlags;
     // Handles to let go at the end of the batch: those of names that did not
     // open, and the one on this process's descriptors.
-    int unused[kOpenBatch + 1];
+    int unused[kFileBatch + 1];
     std::size_t unusedCount = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (pathFds[i] < 0) {
