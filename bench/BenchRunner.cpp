@@ -191,12 +191,17 @@ struct SessionList {
 };
 
 // Milliseconds from asking for the directory until the list holds its entries.
-double ListAndWait(TFileListBox& list, const std::string& directory)
+double ListAndWait(SessionList& shown, const std::string& directory)
 {
     const auto start = SteadyClock::now();
-    list.Session().Open({directory});
-    WaitFor(&list, &TFileListBox::ListCompleted, [&] { return list.IsListComplete(); });
+    shown.session.Open({directory});
+    WaitFor(&shown.list, &TFileListBox::ListCompleted, [&] { return shown.list.IsListComplete(); });
     return MillisecondsSince(start);
+}
+
+int RowsOf(const TFileListBox& list)
+{
+    return list.model()->rowCount();
 }
 
 // Milliseconds until every row the list shows has its date, turning the event loop.
@@ -292,11 +297,10 @@ int main(int argc, char** argv)
             std::vector<double> ours, raw, sorted;
             for (int round = 0; round < rounds; ++round) {
                 SessionList shown;
-                TFileListBox& list = shown.list;
-                list.SetMask(mask);
-                ours.push_back(ListAndWait(list, big));
-                if (list.Count() != (std::string(mask) == "*.*" ? 100000 : 50000)) {
-                    std::fprintf(stderr, "listed %d files\n", list.Count());
+                shown.session.SetMask(mask);
+                ours.push_back(ListAndWait(shown, big));
+                if (RowsOf(shown.list) != (std::string(mask) == "*.*" ? 100000 : 50000)) {
+                    std::fprintf(stderr, "listed %d files\n", RowsOf(shown.list));
                     return 1;
                 }
                 raw.push_back(TimeProcess({"ls", "-1", "-f", big}, big));
@@ -349,7 +353,7 @@ int main(int argc, char** argv)
         {
             SessionList shown;
             TFileListBox& list = shown.list;
-            ListAndWait(list, big);
+            ListAndWait(shown, big);
             auto walk = [&](int entries) {
                 QItemSelection selection;
                 for (int row = 0; row < entries; row += 2) {
@@ -397,7 +401,7 @@ int main(int argc, char** argv)
                 Settle(50);
                 StallWatch watch;
                 const auto asked = SteadyClock::now();
-                ours.push_back(ListAndWait(list, million));
+                ours.push_back(ListAndWait(shown, million));
                 DatesOfTheFirstScreen(list);
                 dates.push_back(MillisecondsSince(asked));
                 Settle(200);  // the view lays out and paints the new rows
@@ -408,15 +412,15 @@ int main(int argc, char** argv)
                 select.push_back(MillisecondsSince(start));
                 Settle(100);
                 stall = std::max(stall, watch.Longest());
-                if (list.Count() != 1000000 || count != 1000000 || indices != 1000000) {
-                    std::fprintf(stderr, "listed %d, selected %d\n", list.Count(), count);
+                if (RowsOf(list) != 1000000 || count != 1000000 || indices != 1000000) {
+                    std::fprintf(stderr, "listed %d, selected %d\n", RowsOf(list), count);
                     return 1;
                 }
                 raw.push_back(TimeProcess({"ls", "-1", "-f", million}, million));
 
                 SessionList smallShown;
                 TFileListBox& small = smallShown.list;
-                ListAndWait(small, big);
+                ListAndWait(smallShown, big);
                 start = SteadyClock::now();
                 small.selectAll();
                 (void)small.SelectedCount();
@@ -461,7 +465,7 @@ int main(int argc, char** argv)
                 fileList.resize(263, 378);
                 fileList.show();
                 Settle(50);
-                list.push_back(ListAndWait(fileList, files200k));
+                list.push_back(ListAndWait(shownList, files200k));
             }
             const double t = Median(tree), l = Median(list);
             rows.push_back({"Fill the folder tree, 200,000 subfolders", t, "file list, 200,000 files", l, "ms",
@@ -475,7 +479,7 @@ int main(int argc, char** argv)
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
             SessionList shown;
-            times.push_back(ListAndWait(shown.list, big));
+            times.push_back(ListAndWait(shown, big));
         }
         listEverything = Median(times);
     }

@@ -144,7 +144,6 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
-    DirectoryListBox1->SetFileList(FileListBox1);
     // Folders that cannot be read are reported in one place, whoever asked.
     connect(session_, &BrowsingSession::ReadFailed, this, [this](const std::vector<FolderFailure>& failures) {
         for (const FolderFailure& failure : failures) {

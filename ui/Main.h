@@ -78,9 +78,6 @@ public:
     // Runs once, right after the window is first shown.
     void ListStartDirectory();
 
-    // The one owner of what the browser shows and the change command acts on.
-    BrowsingSession* Session() const { return session_; }
-
     // What the change command reads: the folder and the names of the one
     // listing the file list shows.
     std::string Directory() const override;

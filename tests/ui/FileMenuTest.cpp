@@ -248,8 +248,7 @@ private slots:
         if (std::system(make.c_str()) != 0) {
             QSKIP("ffmpeg and exiftool make the test photo: not installed here");
         }
-        MainForm->Session()->Refresh();
-        WaitUntilRead();
+        ReadAgain();
         PickFromMenu(Qt::Key_E);
         QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
         QTest::keyClick(Preview(), Qt::Key_Return);
@@ -270,8 +269,7 @@ private slots:
             std::snprintf(name, sizeof name, "IMG_20240203_12%02d%02d_%04d.jpg", i / 60 % 60, i % 60, i);
             MakeFile(name);
         }
-        MainForm->Session()->Refresh();
-        WaitUntilRead();
+        ReadAgain();
         PickFromMenu(Qt::Key_N);
         QVERIFY(Preview() != nullptr);
         PreviewModel* model = Preview()->Model;

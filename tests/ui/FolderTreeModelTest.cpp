@@ -1,4 +1,5 @@
 #include "ui/browse/FolderTreeModel.h"
+#include "tests/ui/FolderAnswer.h"
 #include "tests/ui/ReadGate.h"
 #include "ui/browse/BrowsingSession.h"
 
@@ -12,6 +13,15 @@
 
 class FolderTreeModelTest : public QObject {
     Q_OBJECT
+
+private:
+    // Opens directory in a session whose folders hold subfolders, and waits
+    // until the tree has them.
+    static void OpenAndWait(BrowsingSession& session, const std::string& directory)
+    {
+        session.Open({directory});
+        QTRY_VERIFY(!session.IsReading() && !session.IsFolderPending());
+    }
 
 private slots:
     void holdsThePathAndTheSubfolders_data()
@@ -32,9 +42,10 @@ private slots:
         QFETCH(QByteArray, directory);
         QFETCH(QStringList, path);
         QFETCH(QByteArray, firstChildPath);
-        FolderTreeModel model;
+        BrowsingSession session(AnswerEveryFolderWith(NameList{".cache", "Documents", "music", "\x93\xfa\x95\x74"}));
+        FolderTreeModel model(session);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.SetFolder(directory.toStdString(), NameList{".cache", "Documents", "music", "\x93\xfa\x95\x74"});
+        OpenAndWait(session, directory.toStdString());
 
         // The path: each folder open, the only child of the one above it.
         const std::vector<QModelIndex> open = model.OpenFolders();
@@ -62,7 +73,7 @@ private slots:
         QCOMPARE(model.Level(model.index(0, 0, current)), path.size());
         QVERIFY(model.hasChildren(model.index(0, 0, current)));
         QCOMPARE(model.rowCount(model.index(0, 0, current)), 0);
-        model.SetShowHidden(true);
+        session.SetShowHidden(true);
         const QModelIndex shownCurrent = model.CurrentFolder();
         QCOMPARE(model.rowCount(shownCurrent), 4);
         QCOMPARE(QByteArray::fromStdString(model.PathOf(model.index(0, 0, shownCurrent))), firstChildPath);
@@ -71,8 +82,9 @@ private slots:
 
     void namesAreShownAsTextAndTipsAsEscapedText()
     {
-        FolderTreeModel model;
-        model.SetFolder("/tmp", NameList{"<b>bold", "a\nb"});
+        BrowsingSession session(AnswerEveryFolderWith(NameList{"<b>bold", "a\nb"}));
+        FolderTreeModel model(session);
+        OpenAndWait(session, "/tmp");
         const QModelIndex bold = model.index(0, 0, model.CurrentFolder());
         QCOMPARE(bold.data().toString(), QStringLiteral("<b>bold"));
         QVERIFY(bold.data(Qt::ToolTipRole).toString().contains(QStringLiteral("&lt;b&gt;bold")));
@@ -111,7 +123,8 @@ private slots:
 
     void anEmptyModelHasNoRows()
     {
-        FolderTreeModel model;
+        BrowsingSession session;
+        FolderTreeModel model(session);
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(model.OpenFolders().empty());
         QVERIFY(!model.CurrentFolder().isValid());

@@ -48,6 +48,8 @@
 namespace {
 
 const std::string kShiftJisName = "\x93\xfa\x95\x74.dat";  // "日付.dat" in Shift-JIS
+// The same name as the list shows it, its undecodable bytes marked.
+const std::string kShiftJisShown = QStringLiteral("\uFFFD\uFFFD\uFFFDt.dat").toStdString();
 // 2001/02/03 04:05:06 in Berlin (winter time, UTC+1), as the list shows it.
 constexpr time_t kKnownTime = 981169506;
 const QString kKnownTimeText = QStringLiteral("2001/02/03 04:05:06");
@@ -75,11 +77,12 @@ void SetMTime(const std::string& path, time_t when)
     QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// The rows of the file list as it shows them.
 std::vector<std::string> Listed(const TFileListBox* list)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < list->Count(); ++i) {
-        names.push_back(list->Item(i));
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        names.push_back(list->model()->index(row, 0).data().toString().toStdString());
     }
     return names;
 }
@@ -128,9 +131,10 @@ private:
     {
         TFileListBox* list = MainForm->FileListBox1;
         list->clearSelection();
+        const std::vector<std::string> listed = Listed(list);
         for (const char* name : names) {
-            for (int row = 0; row < list->Count(); ++row) {
-                if (list->Item(row) == name) {
+            for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
+                if (listed[static_cast<std::size_t>(row)] == name) {
                     const QRect rect = list->visualRect(list->model()->index(row, 0));
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
                 }
@@ -172,21 +176,22 @@ private slots:
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("日付の変更"));
         QCOMPARE(MainForm->Directory(), dir);
         QCOMPARE(MainForm->Edit1->text(), QStringLiteral("*.*"));
-        QCOMPARE(MainForm->FileListBox1->Mask(), std::string("*.*"));
         QCOMPARE(MainForm->SelectedCount(), 0);
         // Known by its path from then on: no working folder keeps its volume busy.
         char workingFolder[PATH_MAX];
         QCOMPARE(QByteArray(::getcwd(workingFolder, sizeof workingFolder)), QByteArray("/"));
         // Sorted without regard to case; no hidden files, directories, FIFOs
-        // or dangling links; the name without a dot and the link to a file are in.
-        const std::vector<std::string> expected = {"alpha.txt", "Beta.doc",    "gamma.TXT",  "link.txt",
-                                                   "readme",    "zz\nnewline", kShiftJisName};
+        // or dangling links; the name without a dot and the link to a file
+        // are in. Shown on one line, undecodable bytes marked.
+        const std::vector<std::string> expected = {"alpha.txt",   "Beta.doc",
+                                                   "gamma.TXT",   "link.txt",
+                                                   "readme",      QStringLiteral("zz\uFFFDnewline").toStdString(),
+                                                   kShiftJisShown};
         QCOMPARE(Listed(MainForm->FileListBox1), expected);
-        // Shown on one line, undecodable bytes marked; the names themselves stay raw.
-        const QAbstractItemModel* model = MainForm->FileListBox1->model();
-        QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("zz\uFFFDnewline"));
-        const QString shown = model->index(6, 0).data().toString();
-        QVERIFY2(shown.contains(QChar(0xFFFD)), qPrintable(shown));
+        // The names themselves stay raw: the tool tip has them exactly.
+        QTextDocument tip;
+        tip.setHtml(MainForm->FileListBox1->model()->index(6, 0).data(Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("\\x93\\xFA\\x95t.dat"));
     }
 
     // Qt's own texts, such as a text field's menu, speak Japanese like the rest.
@@ -257,7 +262,7 @@ private slots:
         QCOMPARE(Listed(MainForm->FileListBox1), (std::vector<std::string>{"alpha.txt", "gamma.TXT", "link.txt"}));
 
         Open(PathOf("sub"));
-        QCOMPARE(MainForm->FileListBox1->Mask(), std::string("*.txt"));
+        QCOMPARE(MainForm->Edit1->text(), QStringLiteral("*.txt"));
         QCOMPARE(Listed(MainForm->FileListBox1), std::vector<std::string>{"inner.txt"});
 
         // F5 reads the folder again.
@@ -382,10 +387,15 @@ private slots:
     {
         TDirectoryListBox* list = MainForm->DirectoryListBox1;
         QCOMPARE(::rmdir(PathOf(".secret").c_str()), 0);
-        QSignalSpy changed(list, &TDirectoryListBox::DirectoryChanged);
+        QObject watching;
+        std::vector<std::string> listedFolders;  // the folder of each listing the file list completes
+        connect(MainForm->FileListBox1, &TFileListBox::ListCompleted, &watching,
+                [&] { listedFolders.push_back(MainForm->FileListBox1->Directory()); });
         Open(PathOf(".secret"));
         QTRY_COMPARE(notifier.events.size(), std::size_t(1));
-        QCOMPARE(changed.count(), 0);
+        WaitUntilRead();
+        QCOMPARE(listedFolders, std::vector<std::string>(listedFolders.size(), dir));
+        QCOMPARE(list->Model()->PathOf(list->currentIndex()), dir);
         QVERIFY(notifier.events[0].find(PathOf(".secret")) != std::string::npos);
         QCOMPARE(MainForm->Directory(), dir);
         QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
@@ -476,7 +486,7 @@ private slots:
     void oneFileStartsFromItsOwnDate()
     {
         SetMTime(PathOf(kShiftJisName), 1704108897);  // 2024-01-01 12:34:57 in Berlin
-        Select({kShiftJisName.c_str()});
+        Select({kShiftJisShown.c_str()});
         QCOMPARE(MainForm->GetSelectFileName(), kShiftJisName);
         QStringList seen;
         QString header;
@@ -611,13 +621,16 @@ private slots:
         Select({"alpha.txt"});
         QCOMPARE(MainForm->SelectedCount(), 1);
         TDirectoryListBox* tree = MainForm->DirectoryListBox1;
-        QSignalSpy changed(tree, &TDirectoryListBox::DirectoryChanged);
+        QObject watching;
+        std::vector<std::string> listedFolders;  // the folder of each listing the file list completes
+        connect(MainForm->FileListBox1, &TFileListBox::ListCompleted, &watching,
+                [&] { listedFolders.push_back(MainForm->FileListBox1->Directory()); });
         // The second read abandons the first: only its folder ever shows.
         tree->SetDirectory(PathOf("sub"));
         tree->SetDirectory(dir);
         TFileListBox* list = MainForm->FileListBox1;
         QVERIFY(!list->IsListComplete());
-        QCOMPARE(list->Count(), 0);
+        QCOMPARE(list->model()->rowCount(), 0);
         QCOMPARE(MainForm->SelectedCount(), 0);
         QVERIFY(MainForm->SelectedIndices().empty());
         QCOMPARE(list->accessibleDescription(), QStringLiteral("読み込み中…"));
@@ -627,8 +640,8 @@ private slots:
         QVERIFY(notifier.events.empty());
 
         WaitUntilRead();
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).toByteArray().toStdString(), dir);
+        QCOMPARE(listedFolders, std::vector<std::string>{dir});
+        QCOMPARE(tree->Model()->PathOf(tree->currentIndex()), dir);
         QCOMPARE(Listed(list).size(), std::size_t(7));
         QVERIFY(list->accessibleDescription().isEmpty());
     }
@@ -709,7 +722,7 @@ private slots:
         QTest::keyClick(MainForm->Edit1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list);
         QCOMPARE(list->SelectedIndices(), std::vector<int>{list->currentIndex().row()});
-        const std::string current = list->Item(list->currentIndex().row());
+        const std::string current = list->currentIndex().data().toString().toStdString();
         ModalDriver driver([](QWidget* modal) {
             auto* form = qobject_cast<TDateSetForm*>(modal);
             QVERIFY(form != nullptr);
@@ -740,9 +753,8 @@ private slots:
             list->clearSelection();
             QTest::mouseClick(MainForm->ChangeBitBtn, Qt::LeftButton);
         } else {
-            MainForm->Session()->SetMask("*.none");
-            WaitUntilRead();
-            QCOMPARE(list->Count(), 0);
+            TypeMask(QStringLiteral("*.none"));
+            QCOMPARE(list->model()->rowCount(), 0);
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Return);
         }
@@ -782,8 +794,7 @@ private slots:
         QCOMPARE(name.size(), std::size_t(200));
         MakeFile(PathOf(name));
         SetMTime(PathOf(name), kKnownTime);
-        MainForm->FileListBox1->Update();
-        WaitUntilRead();
+        ReadAgain();
         TFileListBox* list = MainForm->FileListBox1;
         const std::vector<std::string> names = Listed(list);
         const auto found = std::find(names.begin(), names.end(), name);
@@ -841,8 +852,7 @@ private slots:
         }
         MakeFile(PathOf(name.toStdString()));
         SetMTime(PathOf(name.toStdString()), kKnownTime);
-        MainForm->FileListBox1->Update();
-        WaitUntilRead();
+        ReadAgain();
         TFileListBox* list = MainForm->FileListBox1;
         QTRY_VERIFY(list->verticalScrollBar()->isVisible());
         const std::vector<std::string> names = Listed(list);
@@ -900,8 +910,7 @@ private slots:
     void eachFileShowsItsDateAndAShortNameKeepsItsPlace()
     {
         SetMTime(PathOf("alpha.txt"), kKnownTime);
-        MainForm->FileListBox1->Update();
-        WaitUntilRead();
+        ReadAgain();
         const QAbstractItemModel* model = MainForm->FileListBox1->model();
         const QModelIndex alpha = model->index(0, 0);
         QCOMPARE(alpha.data().toString(), QStringLiteral("alpha.txt"));
@@ -929,8 +938,7 @@ private slots:
         QCOMPARE(::mkfifo(PathOf("f").c_str(), 0644), 0);
         MakeFile(PathOf("<img src=f>.txt"));
         MakeFile(PathOf("<b>x.txt"));
-        MainForm->FileListBox1->Update();
-        WaitUntilRead();
+        ReadAgain();
         std::atomic<bool> done{false};
         std::atomic<bool> blocked{false};
         const std::string fifo = PathOf("f");

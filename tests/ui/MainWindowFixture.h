@@ -73,6 +73,15 @@ protected:
         QTRY_VERIFY(!MainForm->DirectoryListBox1->IsReading() && MainForm->FileListBox1->IsListComplete());
     }
 
+    // F5 in the window, as a user reads the folder again, and its entries in.
+    void ReadAgain() const
+    {
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->FileListBox1, Qt::Key_F5);
+        WaitUntilRead();
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> temp_;
     char oldCwd_[PATH_MAX] = {};

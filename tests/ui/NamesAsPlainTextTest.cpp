@@ -4,6 +4,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/RunChange.h"
+#include "tests/ui/FolderAnswer.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
 #include "ui/browse/BrowsingSession.h"
@@ -241,10 +242,12 @@ private slots:
         ::unlink((listedPath + "/" + bytes).c_str());
 
         // The folder tree: the folder on the way down and a subfolder.
-        FolderTreeModel tree;
         NameList subfolders;
         subfolders.Add(bytes);
-        tree.SetFolder(folder, std::move(subfolders));
+        BrowsingSession folders(AnswerEveryFolderWith(std::move(subfolders)));
+        FolderTreeModel tree(folders);
+        folders.Open({folder});
+        QTRY_VERIFY(!folders.IsReading() && !folders.IsFolderPending());
         const QModelIndex current = tree.CurrentFolder();
         QCOMPARE(current.data().toString(), shown);
         QCOMPARE(ToolTipText(current.data(Qt::ToolTipRole).toString()), exact);

@@ -23,8 +23,6 @@ public:
 
     explicit FileListModel(BrowsingSession& session, QObject* parent = nullptr);
 
-    const NameList& Names() const { return *names_; }
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

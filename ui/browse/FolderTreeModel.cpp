@@ -7,23 +7,14 @@
 #include <QIcon>
 #include <QSize>
 
-FolderTreeModel::FolderTreeModel(QObject* parent)
+FolderTreeModel::FolderTreeModel(BrowsingSession& session, QObject* parent)
     : QAbstractItemModel(parent), openIcon_(QStringLiteral(":/glyphs/folder-open.svg")),
       closedIcon_(QStringLiteral(":/glyphs/folder-closed.svg"))
-{
-}
-
-FolderTreeModel::FolderTreeModel(BrowsingSession& session, QObject* parent) : FolderTreeModel(parent)
 {
     connect(&session, &BrowsingSession::FolderShown, this,
             [this, &session] { SetFolder(session.Directory(), session.Subfolders()); });
     connect(&session, &BrowsingSession::ShowHiddenChanged, this, &FolderTreeModel::SetShowHidden);
     SetShowHidden(session.ShowHidden());
-}
-
-void FolderTreeModel::SetFolder(std::string directory, NameList subfolders)
-{
-    SetFolder(std::move(directory), std::make_shared<const NameList>(std::move(subfolders)));
 }
 
 void FolderTreeModel::SetFolder(std::string directory, std::shared_ptr<const NameList> subfolders)

@@ -23,15 +23,8 @@ public:
     // Each node's depth below the root, which the delegate indents by.
     static constexpr int kLevelRole = BrowserItems::LevelRole;
 
-    explicit FolderTreeModel(QObject* parent = nullptr);
     // Shows the session's folder and follows it and its hidden-folder flag.
     explicit FolderTreeModel(BrowsingSession& session, QObject* parent = nullptr);
-
-    // Shows directory (a full path) with the given subfolders, sorted; hidden
-    // ones are kept and shown only while hidden folders are shown.
-    void SetFolder(std::string directory, NameList subfolders);
-    void SetFolder(std::string directory, std::shared_ptr<const NameList> subfolders);
-    void SetShowHidden(bool show);
 
     const std::string& Directory() const { return directory_; }
     // The full path of the folder at index, raw bytes.
@@ -55,6 +48,10 @@ private:
         std::size_t end;
     };
 
+    // Shows directory (a full path) with the given subfolders, sorted; hidden
+    // ones are kept and shown only while hidden folders are shown.
+    void SetFolder(std::string directory, std::shared_ptr<const NameList> subfolders);
+    void SetShowHidden(bool show);
     void Rebuild();
     std::size_t Depth() const { return path_.size(); }
     bool IsOnPath(quintptr node) const { return node < Depth(); }

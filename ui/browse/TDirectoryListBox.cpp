@@ -3,7 +3,6 @@
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/IndentDelegate.h"
-#include "ui/browse/TFileListBox.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -33,16 +32,8 @@ TDirectoryListBox::TDirectoryListBox(BrowsingSession& session, QWidget* parent)
     // Nothing on the path may fold away (an assistive tool could ask for it).
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expand(index); });
     connect(&session_, &BrowsingSession::FolderShown, this, &TDirectoryListBox::OpenPath);
-    connect(&session_, &BrowsingSession::FolderRead, this,
-            [this] { emit DirectoryChanged(QByteArray(Directory().data(), qsizetype(Directory().size()))); });
     connect(&session_, &BrowsingSession::ShowHiddenChanged, this, &TDirectoryListBox::OpenPath);
     connect(&session_, &BrowsingSession::ReadFinished, this, &TDirectoryListBox::ReadFinished);
-}
-
-void TDirectoryListBox::SetFileList(TFileListBox* fileList)
-{
-    // Both show the one session: nothing to hand over but the pointer.
-    fileList_ = fileList;
 }
 
 const std::string& TDirectoryListBox::Directory() const

@@ -9,7 +9,6 @@
 
 class BrowsingSession;
 class FolderTreeModel;
-class TFileListBox;
 
 // The current directory as a tree (the root, each ancestor, the directory
 // itself) with its subdirectories below it, drawn like a list: every row
@@ -26,9 +25,6 @@ public:
     explicit TDirectoryListBox(BrowsingSession& session, QWidget* parent = nullptr);
 
     BrowsingSession& Session() const { return session_; }
-    // The file list that follows this list's directory: it shows the same
-    // session's listing.
-    void SetFileList(TFileListBox* fileList);
 
     // The directory shown as a full path, raw bytes (the one asked for while it is read).
     const std::string& Directory() const;
@@ -48,7 +44,6 @@ public:
     FolderTreeModel* Model() const { return model_; }
 
 signals:
-    void DirectoryChanged(const QByteArray& directory);
     // After every read, whether it made a directory current or not.
     void ReadFinished();
 
@@ -65,5 +60,4 @@ private:
 
     BrowsingSession& session_;
     FolderTreeModel* model_;
-    TFileListBox* fileList_ = nullptr;
 };

@@ -55,21 +55,6 @@ const std::string& TFileListBox::Directory() const
     return session_.ListingDirectory();
 }
 
-const std::string& TFileListBox::Mask() const
-{
-    return session_.Mask();
-}
-
-void TFileListBox::SetMask(const std::string& mask)
-{
-    session_.SetMask(mask);
-}
-
-void TFileListBox::Update()
-{
-    session_.Refresh();
-}
-
 bool TFileListBox::IsListComplete() const
 {
     return session_.IsListComplete();
@@ -194,16 +179,6 @@ void TFileListBox::focusInEvent(QFocusEvent* event)
             QAccessible::updateAccessibility(&focus);
         }
     });
-}
-
-int TFileListBox::Count() const
-{
-    return static_cast<int>(model_->Names().Size());
-}
-
-std::string TFileListBox::Item(int index) const
-{
-    return std::string(model_->Names()[static_cast<std::size_t>(index)]);
 }
 
 bool TFileListBox::IsSelected(int index) const

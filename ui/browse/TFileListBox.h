@@ -21,20 +21,12 @@ class TFileListBox : public QListView {
 public:
     explicit TFileListBox(BrowsingSession& session, QWidget* parent = nullptr);
 
-    BrowsingSession& Session() const { return session_; }
     // The folder of the files listed.
     const std::string& Directory() const;
-    const std::string& Mask() const;
-    // Reads the entries again only when the mask differs from the current one.
-    void SetMask(const std::string& mask);
-    // Reads the folder again.
-    void Update();
 
     // False while entries are being read: the list holds none of them yet.
     bool IsListComplete() const;
 
-    int Count() const;
-    std::string Item(int index) const;
     bool IsSelected(int index) const;
     int SelectedCount() const;
     // The selected rows in display order, from the selection's ranges.

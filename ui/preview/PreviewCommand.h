@@ -44,9 +44,6 @@ public:
     // Asks for the offset, then previews the shift.
     void Shift(Selection selection);
 
-    // The preview window, while one is open.
-    TPreviewForm* Form() const { return form_; }
-
 private:
     void TakeRows();
     void ReadingEnded();
