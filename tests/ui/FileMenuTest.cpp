@@ -312,8 +312,11 @@ private slots:
         QFETCH(int, key);
         const auto press = [key](QWidget* window) {
             window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
-            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window, Qt::Key(key),
+            // Keys to a window a modal one blocks are dropped: wait until the
+            // application, not only the platform, has the dialog active.
+            QTRY_VERIFY(QApplication::activeWindow() == window);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window, Qt::Key(key),
                             Qt::ControlModifier);
         };
         QPointer<QWidget> shown;
