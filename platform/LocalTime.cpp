@@ -66,7 +66,7 @@ std::optional<std::int64_t> SkippedReading(std::int64_t wall)
 
 }  // namespace
 
-std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil)
+std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil)
 {
     if (!IsValidDate(civil.year, civil.month, civil.day) || civil.hour < 0 || civil.hour > 23 || civil.minute < 0 ||
         civil.minute > 59 || civil.second < 0 || civil.second > 59) {
@@ -108,7 +108,7 @@ std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil)
     return earliest ? earliest : SkippedReading(wall);
 }
 
-std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds)
+std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds)
 {
     const auto value = static_cast<time_t>(seconds);
     std::tm local{};
@@ -116,6 +116,6 @@ std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds)
     if (::localtime_r(&value, &local) == nullptr || local.tm_year > std::numeric_limits<int>::max() - 1900) {
         return std::nullopt;
     }
-    return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec > 59 ? 59 : local.tm_sec};
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec > 59 ? 59 : local.tm_sec};
 }

@@ -16,7 +16,7 @@ namespace {
 // converted as every other local time of the program.
 QString LocalTimeText(std::int64_t seconds)
 {
-    const std::optional<CivilTime> local = InstantToLocalCivil(seconds);
+    const std::optional<DateTime> local = InstantToLocalCivil(seconds);
     if (!local) {
         return {};
     }

@@ -74,7 +74,7 @@ QString PreviewModel::SourceText(const PreviewRow& row)
 
 QString PreviewModel::LocalTimeText(const FileTime& time)
 {
-    const std::optional<CivilTime> local = InstantToLocalCivil(time.seconds);
+    const std::optional<DateTime> local = InstantToLocalCivil(time.seconds);
     if (!local) {
         return {};
     }
