@@ -23,7 +23,10 @@ constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
 // wait on a server; counts the most files open at once.
 class LatePlatform final : public ForwardingPlatform {
 public:
-    LatePlatform(FakePlatform& inner, std::chrono::microseconds delay) : ForwardingPlatform(inner), delay_(delay) {}
+    LatePlatform(FakePlatform& inner, std::chrono::microseconds delay)
+        : ForwardingPlatform(inner, Batches::OneByOne), delay_(delay)
+    {
+    }
 
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
@@ -46,13 +49,6 @@ public:
         --open;
         ForwardingPlatform::CloseFile(file);
     }
-    // One by one, each with its delay.
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
-                   FileAccess access, std::span<OpenedFile> opened) override
-    {
-        FileSystem::OpenFiles(directory, names, links, access, opened);
-    }
-    void CloseFiles(std::span<const FileHandle> files) override { FileSystem::CloseFiles(files); }
 
 private:
     std::chrono::microseconds delay_;

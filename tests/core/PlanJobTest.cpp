@@ -384,7 +384,7 @@ TEST_F(PlanJobTest, ALinkInAListedFilesPlaceIsNotFollowed)
 // takes a millisecond, as on a share, so that files are opened one by one.
 class GatedPlatform final : public ForwardingPlatform {
 public:
-    explicit GatedPlatform(FakePlatform& inner) : ForwardingPlatform(inner) {}
+    explicit GatedPlatform(FakePlatform& inner) : ForwardingPlatform(inner, Batches::OneByOne) {}
 
     std::string heldOpen;
     std::string heldClose;
@@ -439,13 +439,6 @@ public:
         }
         ForwardingPlatform::CloseFile(file);
     }
-    // One by one, each through the gate above.
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
-                   FileAccess access, std::span<OpenedFile> opened) override
-    {
-        FileSystem::OpenFiles(directory, names, links, access, opened);
-    }
-    void CloseFiles(std::span<const FileHandle> files) override { FileSystem::CloseFiles(files); }
 
 private:
     void Hold()

@@ -46,18 +46,15 @@ public:
 // The fake platform with every open for reading taking as long as on a share.
 class SlowOpens final : public ForwardingPlatform {
 public:
-    SlowOpens(FakePlatform& inner, std::chrono::milliseconds delay) : ForwardingPlatform(inner), delay_(delay) {}
+    SlowOpens(FakePlatform& inner, std::chrono::milliseconds delay)
+        : ForwardingPlatform(inner, Batches::OneByOne), delay_(delay)
+    {
+    }
 
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         std::this_thread::sleep_for(delay_);
         return ForwardingPlatform::OpenFile(directory, name, access, links);
-    }
-    // One by one, each as slow.
-    void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
-                   FileAccess access, std::span<OpenedFile> opened) override
-    {
-        FileSystem::OpenFiles(directory, names, links, access, opened);
     }
 
 private:

@@ -4,11 +4,17 @@
 
 // Another platform wrapped whole: every call of every seam goes to it, so
 // that a double overrides only the calls it changes and misses none it does
-// not. A double that watches single opens or closes also routes the batch
-// calls through them (FileSystem::OpenFiles, FileSystem::CloseFiles).
+// not.
 class ForwardingPlatform : public Platform {
 public:
-    explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
+    // How batches of opens and closes reach the inner platform: as they are,
+    // or one OpenFile or CloseFile a file, for a double that watches those.
+    enum class Batches { Forwarded, OneByOne };
+
+    explicit ForwardingPlatform(Platform& inner, Batches batches = Batches::Forwarded)
+        : inner_(inner), batches_(batches)
+    {
+    }
 
     DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
     void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
@@ -24,9 +30,20 @@ public:
     void OpenFiles(DirectoryHandle directory, std::span<const std::string_view> names, std::span<const LinkRule> links,
                    FileAccess access, std::span<OpenedFile> opened) override
     {
-        inner_.OpenFiles(directory, names, links, access, opened);
+        if (batches_ == Batches::OneByOne) {
+            FileSystem::OpenFiles(directory, names, links, access, opened);
+        } else {
+            inner_.OpenFiles(directory, names, links, access, opened);
+        }
     }
-    void CloseFiles(std::span<const FileHandle> files) override { inner_.CloseFiles(files); }
+    void CloseFiles(std::span<const FileHandle> files) override
+    {
+        if (batches_ == Batches::OneByOne) {
+            FileSystem::CloseFiles(files);
+        } else {
+            inner_.CloseFiles(files);
+        }
+    }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override
     {
         return inner_.TimeLimitsOf(directory);
@@ -53,4 +70,5 @@ public:
 
 private:
     Platform& inner_;
+    Batches batches_;
 };
