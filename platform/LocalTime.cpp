@@ -19,15 +19,23 @@ constexpr std::int64_t kSearchReach = 30 * 3'600;
 // those their instants lead to (a zone changes its offset a few times a year).
 constexpr std::size_t kMostOffsets = 6;
 
-// The zone's offset east of UTC at an instant, in seconds.
-std::optional<std::int64_t> OffsetAt(std::int64_t seconds)
+// The C library's reading of an instant in the zone: the one place the
+// program asks it.
+std::optional<std::tm> LocalFieldsAt(std::int64_t seconds)
 {
     const auto value = static_cast<time_t>(seconds);
     std::tm local{};
     if (::localtime_r(&value, &local) == nullptr) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(local.tm_gmtoff);
+    return local;
+}
+
+// The zone's offset east of UTC at an instant, in seconds.
+std::optional<std::int64_t> OffsetAt(std::int64_t seconds)
+{
+    const std::optional<std::tm> local = LocalFieldsAt(seconds);
+    return local ? std::optional<std::int64_t>(local->tm_gmtoff) : std::nullopt;
 }
 
 // What the clocks read at an instant, as seconds of a civil time read as UTC.
@@ -66,7 +74,7 @@ std::optional<std::int64_t> SkippedReading(std::int64_t wall)
 
 }  // namespace
 
-std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil)
+std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil)
 {
     if (!IsValidDate(civil.year, civil.month, civil.day) || civil.hour < 0 || civil.hour > 23 || civil.minute < 0 ||
         civil.minute > 59 || civil.second < 0 || civil.second > 59) {
@@ -108,14 +116,13 @@ std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil)
     return earliest ? earliest : SkippedReading(wall);
 }
 
-std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds)
+std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds)
 {
-    const auto value = static_cast<time_t>(seconds);
-    std::tm local{};
+    const std::optional<std::tm> local = LocalFieldsAt(seconds);
     // The year itself must fit too: the C library only checks tm_year.
-    if (::localtime_r(&value, &local) == nullptr || local.tm_year > std::numeric_limits<int>::max() - 1900) {
+    if (!local || local->tm_year > std::numeric_limits<int>::max() - 1900) {
         return std::nullopt;
     }
-    return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec > 59 ? 59 : local.tm_sec};
+    return DateTime{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday,
+                    local->tm_hour,        local->tm_min,     local->tm_sec > 59 ? 59 : local->tm_sec};
 }

@@ -14,8 +14,8 @@
 // is read with the offset in force before the change (02:30 in New York on
 // the spring day is 07:30 UTC, 03:30 summer time). Nothing for an impossible
 // date or time. Fits LocalToInstant.
-std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil);
+std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil);
 
 // The local civil time of an instant (a leap second shows as :59); nothing
 // where the C library has none.
-std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds);
+std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds);

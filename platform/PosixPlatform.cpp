@@ -398,19 +398,14 @@ std::optional<FileTime> PosixPlatform::LocalDateToTime(PackedFileDate date)
     if (!IsValidFileDate(date)) {
         return std::nullopt;
     }
-    const DateTime value = FileDateToDateTime(date);
-    const std::optional<std::int64_t> seconds =
-        ::LocalCivilToInstant({value.year, value.month, value.day, value.hour, value.minute, value.second});
+    const std::optional<std::int64_t> seconds = ::LocalCivilToInstant(FileDateToDateTime(date));
     return seconds ? std::optional<FileTime>(FileTime{*seconds, 0}) : std::nullopt;
 }
 
 std::optional<PackedFileDate> PosixPlatform::TimeToLocalDate(const FileTime& time)
 {
-    const std::optional<CivilTime> local = ::InstantToLocalCivil(time.seconds);
-    if (!local) {
-        return std::nullopt;
-    }
-    return PackFileDate({local->year, local->month, local->day, local->hour, local->minute, local->second, 0});
+    const std::optional<DateTime> local = ::InstantToLocalCivil(time.seconds);
+    return local ? PackFileDate(*local) : std::nullopt;
 }
 
 DateTime PosixPlatform::Now()
@@ -418,9 +413,9 @@ DateTime PosixPlatform::Now()
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     // A leap second shows as :59.
-    const CivilTime local = ::InstantToLocalCivil(now.tv_sec).value_or(CivilTime{});
-    const int millisecond = static_cast<int>(now.tv_nsec / 1000000);
-    return {local.year, local.month, local.day, local.hour, local.minute, local.second, millisecond};
+    DateTime local = ::InstantToLocalCivil(now.tv_sec).value_or(DateTime{});
+    local.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    return local;
 }
 
 MediaDate PosixPlatform::ReadMediaDate(FileHandle file, const std::atomic<bool>& stop)
@@ -428,12 +423,12 @@ MediaDate PosixPlatform::ReadMediaDate(FileHandle file, const std::atomic<bool>&
     return media_.Read(FileOf(file), stop);
 }
 
-std::optional<std::int64_t> PosixPlatform::LocalCivilToInstant(const CivilTime& civil)
+std::optional<std::int64_t> PosixPlatform::LocalCivilToInstant(const DateTime& civil)
 {
     return ::LocalCivilToInstant(civil);
 }
 
-std::optional<CivilTime> PosixPlatform::InstantToLocalCivil(std::int64_t seconds)
+std::optional<DateTime> PosixPlatform::InstantToLocalCivil(std::int64_t seconds)
 {
     return ::InstantToLocalCivil(seconds);
 }

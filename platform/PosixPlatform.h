@@ -46,8 +46,8 @@ public:
     std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override;
     DateTime Now() override;
     MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop) override;
-    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override;
-    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override;
+    std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil) override;
+    std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds) override;
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override;
 
     // The descriptor a handle holds open for access, to read the file by.

@@ -1,7 +1,8 @@
 #pragma once
 
-// A local date and time as civil fields. Kept exact on purpose: no floating
-// day counts, so no rounding can move a second.
+// A date and time as civil fields, without a zone: a local time, or a
+// wall-clock reading as a file records it. Kept exact on purpose: no
+// floating day counts, so no rounding can move a second.
 struct DateTime {
     int year = 0;
     int month = 0;

@@ -7,14 +7,14 @@ namespace {
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 9999;
 
-bool IsValidTimeOfDay(const CivilTime& civil)
+bool IsValidTimeOfDay(const DateTime& civil)
 {
     return civil.hour >= 0 && civil.hour <= 23 && civil.minute >= 0 && civil.minute <= 59 && civil.second >= 0 &&
            civil.second <= 59;
 }
 
 // Seconds since the epoch of a civil time read as UTC; the fields are valid.
-std::int64_t UtcSeconds(const CivilTime& civil)
+std::int64_t UtcSeconds(const DateTime& civil)
 {
     return UtcSecondsOf(civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second);
 }
@@ -23,7 +23,7 @@ std::int64_t UtcSeconds(const CivilTime& civil)
 
 bool IsValidRecordedTime(const RecordedTime& time)
 {
-    const CivilTime& civil = time.civil;
+    const DateTime& civil = time.civil;
     if (civil.year < kFirstYear || civil.year > kLastYear || !IsValidDate(civil.year, civil.month, civil.day) ||
         !IsValidTimeOfDay(civil) || time.nanoseconds < 0 || time.nanoseconds > 999'999'999) {
         return false;

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "core/dates/DateTime.h"
 #include "core/dates/FileTime.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// A wall-clock reading to the second, without a zone.
-struct CivilTime {
-    int year = 0;
-    int month = 0;   // 1..12
-    int day = 0;     // 1..31
-    int hour = 0;    // 0..23
-    int minute = 0;  // 0..59
-    int second = 0;  // 0..59
-
-    friend bool operator==(const CivilTime&, const CivilTime&) = default;
-};
 
 // Which clock a recorded time was read from.
 enum class RecordedZone {
@@ -32,7 +21,7 @@ inline constexpr int kLargestOffsetMinutes = 14 * 60;
 // or the date in its name. Kept as the source wrote it, so that the zone is
 // applied once, when it becomes an instant.
 struct RecordedTime {
-    CivilTime civil;
+    DateTime civil;                // to the second: its millisecond stays 0
     std::int32_t nanoseconds = 0;  // 0..999,999,999
     // False for a date alone (IMG-20240203-WA0001): the time of day is not
     // known, and the fields hour..nanoseconds are 0.
@@ -51,7 +40,7 @@ bool IsValidRecordedTime(const RecordedTime& time);
 // The instant of a local civil time, exactly to the second, as the system's
 // zone rules give it; nothing where the system has none. Converting local
 // time is the platform's (platform/LocalTime.h); tests pass their own.
-using LocalToInstant = std::function<std::optional<std::int64_t>(const CivilTime&)>;
+using LocalToInstant = std::function<std::optional<std::int64_t>(const DateTime&)>;
 
 // The instant a recorded time stands for. Nothing for an invalid time, for a
 // date without a time of day (give it one with WithTimeOfDay first), and for

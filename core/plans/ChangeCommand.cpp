@@ -70,7 +70,7 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform)
 }
 
 std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog, const DateTime& now,
-                                  Platform& platform)
+                                  LocalTimeZone& platform)
 {
     dialog.SetHeaderText(selection.StartsFromFile() ? selection.StartPath() : std::string(kCurrentTimeHeader));
     FillFields(dialog, start);

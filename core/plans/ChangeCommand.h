@@ -9,6 +9,7 @@
 #include <string>
 
 class DateDialog;
+class LocalTimeZone;
 class Platform;
 class UserNotifier;
 
@@ -26,7 +27,7 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform);
 // confirmed. now is the current local time. A file already within the
 // confirmed two-second step keeps its exact time.
 std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog, const DateTime& now,
-                                  Platform& platform);
+                                  LocalTimeZone& platform);
 
 // Tells the user how a run ended, once its result is final: the failure
 // (after the warning sound where it has one), then any file left alone or

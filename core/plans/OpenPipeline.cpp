@@ -32,7 +32,7 @@ double NanosecondsSince(std::chrono::steady_clock::time_point start)
 
 }  // namespace
 
-OpenPipeline::OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
+OpenPipeline::OpenPipeline(FileSystem& platform, const DirectorySession& directory, const NameList& names,
                            std::span<const std::uint32_t> links, FileAccess access)
     : platform_(platform), directory_(directory), names_(names), links_(links), access_(access), total_(names.Size()),
       processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/plans/FileSystem.h"
 #include "core/plans/PipelineDepth.h"
-#include "core/plans/Platform.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +27,7 @@ class NameList;
 class OpenPipeline {
 public:
     // links: ascending indices of the names to open following a link.
-    OpenPipeline(Platform& platform, const DirectorySession& directory, const NameList& names,
+    OpenPipeline(FileSystem& platform, const DirectorySession& directory, const NameList& names,
                  std::span<const std::uint32_t> links, FileAccess access);
     // Finishes, if the run has not.
     ~OpenPipeline();
@@ -82,7 +82,7 @@ private:
     void FlushClosesLocked();
     Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
 
-    Platform& platform_;
+    FileSystem& platform_;
     const DirectorySession& directory_;
     const NameList& names_;
     const std::span<const std::uint32_t> links_;

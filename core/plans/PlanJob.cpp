@@ -3,8 +3,8 @@
 #include "core/dates/TimeStep.h"
 #include "core/names/OneLineName.h"
 #include "core/plans/ChangeMessages.h"
+#include "core/plans/FileSystem.h"
 #include "core/plans/OpenPipeline.h"
-#include "core/plans/Platform.h"
 #include "core/plans/ScopedFile.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ FileStamp StampAt(const Plan& plan, std::size_t index)
 // take what it has done at any moment.
 class PlanJob::Run {
 public:
-    Run(PlanJob& job, Platform& platform, RunObserver& observer)
+    Run(PlanJob& job, FileSystem& platform, RunObserver& observer)
         : job_(job), plan_(*job.plan_), platform_(platform), observer_(observer), setFiles_(plan_.Size())
     {
     }
@@ -346,7 +346,7 @@ private:
 
     PlanJob& job_;
     const Plan& plan_;
-    Platform& platform_;
+    FileSystem& platform_;
     RunObserver& observer_;
     SetFiles setFiles_;
     LearnedSteps steps_;
@@ -356,7 +356,7 @@ PlanJob::PlanJob(std::shared_ptr<const Plan> plan) : plan_(std::move(plan))
 {
 }
 
-void PlanJob::Exec(Platform& platform, RunObserver& observer)
+void PlanJob::Exec(FileSystem& platform, RunObserver& observer)
 {
     Run(*this, platform, observer).Go();
 }

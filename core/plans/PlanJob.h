@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-class Platform;
+class FileSystem;
 
 // Runs one plan, whatever its target: files opened a few ahead on helper
 // threads, set strictly in list order on the calling thread, each set read
@@ -32,7 +32,7 @@ public:
 
     // Runs the plan on the calling thread, and returns once every file it
     // opened is closed. The result stays with the job.
-    void Exec(Platform& platform, RunObserver& observer);
+    void Exec(FileSystem& platform, RunObserver& observer);
 
     // From any thread: the result once ready; asked before (a run given up
     // on), what the run has done so far, and from then on it records

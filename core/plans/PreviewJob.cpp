@@ -21,9 +21,9 @@ namespace {
 constexpr auto kTick = std::chrono::milliseconds(10);
 
 // Whether a time lies in the years the date dialog takes, in local time.
-bool IsSettable(Platform& platform, const FileTime& time)
+bool IsSettable(LocalTimeZone& platform, const FileTime& time)
 {
-    const std::optional<CivilTime> local = platform.InstantToLocalCivil(time.seconds);
+    const std::optional<DateTime> local = platform.InstantToLocalCivil(time.seconds);
     return local && local->year >= kFirstPackedYear && local->year <= kLastSettableYear;
 }
 
@@ -66,7 +66,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     row.current = opened.times.modified;
     row.currentKnown = true;
     row.stamp = opened.Stamp();
-    const LocalToInstant local = [&platform](const CivilTime& civil) { return platform.LocalCivilToInstant(civil); };
+    const LocalToInstant local = [&platform](const DateTime& civil) { return platform.LocalCivilToInstant(civil); };
     // Only a time the date dialog could set becomes a new time: one outside
     // its years, or none at all (a shift past what a file time holds, a
     // recorded time before 1970), is shown as out of range and the file is
@@ -83,7 +83,7 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     // an XMP capture date without a time) at the file's own time of day.
     const auto instantOf = [&](RecordedTime time) -> std::optional<FileTime> {
         if (!time.hasTimeOfDay) {
-            const std::optional<CivilTime> own = platform.InstantToLocalCivil(row.current.seconds);
+            const std::optional<DateTime> own = platform.InstantToLocalCivil(row.current.seconds);
             if (!own) {
                 return std::nullopt;
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/plans/Platform.h"
+#include "core/plans/FileSystem.h"
 
 #include <optional>
 #include <span>
@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-// A directory opened through Platform for the life of a scope: the files of
+// A directory opened through the file system for the life of a scope: the files of
 // one run are opened relative to it.
 class DirectorySession {
 public:
-    DirectorySession(Platform& platform, const std::string& path)
+    DirectorySession(FileSystem& platform, const std::string& path)
         : platform_(platform), handle_(platform.OpenDirectory(path))
     {
     }
@@ -41,14 +41,14 @@ public:
     }
 
 private:
-    Platform& platform_;
+    FileSystem& platform_;
     DirectoryHandle handle_;
 };
 
-// Closes a file opened through Platform on every path out of a scope.
+// Closes a file opened through the file system on every path out of a scope.
 class ScopedFile {
 public:
-    ScopedFile(Platform& platform, OpenedFile file) : platform_(platform), file_(std::move(file)) {}
+    ScopedFile(FileSystem& platform, OpenedFile file) : platform_(platform), file_(std::move(file)) {}
     ~ScopedFile() { Close(); }
 
     ScopedFile(const ScopedFile&) = delete;
@@ -65,6 +65,6 @@ public:
     }
 
 private:
-    Platform& platform_;
+    FileSystem& platform_;
     OpenedFile file_;
 };

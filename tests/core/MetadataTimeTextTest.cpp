@@ -7,7 +7,7 @@
 
 namespace {
 
-RecordedTime Expected(CivilTime civil, std::int32_t nanoseconds, RecordedZone zone, int offsetMinutes = 0,
+RecordedTime Expected(DateTime civil, std::int32_t nanoseconds, RecordedZone zone, int offsetMinutes = 0,
                       bool hasTimeOfDay = true)
 {
     RecordedTime time;
@@ -19,7 +19,7 @@ RecordedTime Expected(CivilTime civil, std::int32_t nanoseconds, RecordedZone zo
     return time;
 }
 
-const CivilTime kTime{2024, 2, 3, 12, 34, 56};
+const DateTime kTime{2024, 2, 3, 12, 34, 56};
 
 struct ExifCase {
     std::string_view dateTime;

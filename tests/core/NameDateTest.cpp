@@ -12,7 +12,7 @@ namespace {
 struct NameCase {
     std::string_view name;
     std::string_view pattern;  // the pattern's name; empty for no date
-    CivilTime civil;
+    DateTime civil;
     std::int32_t nanoseconds = 0;
 };
 
@@ -41,8 +41,8 @@ TEST_P(NameDateTest, FindsTheDateOfItsPatternOrNone)
     EXPECT_TRUE(IsValidRecordedTime(found->time));
 }
 
-const CivilTime k20240203{2024, 2, 3, 12, 34, 56};
-const CivilTime kDateOnly{2024, 2, 3, 0, 0, 0};
+const DateTime k20240203{2024, 2, 3, 12, 34, 56};
+const DateTime kDateOnly{2024, 2, 3, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     PXL, NameDateTest,

@@ -4,6 +4,7 @@
 #include "core/plans/PipelineDepth.h"
 #include "core/plans/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ForwardingPlatform.h"
 #include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
@@ -21,42 +22,34 @@ constexpr PackedFileDate kNewDate = 0x58A6645C;  // 2024-05-06 12:34:56
 
 // The fake behind a delay on each open and close, like a share whose calls
 // wait on a server; counts the most files open, and opens under way, at once.
-class LatePlatform final : public Platform {
+class LatePlatform final : public ForwardingPlatform {
 public:
-    LatePlatform(FakePlatform& inner, std::chrono::microseconds delay) : inner_(inner), delay_(delay) {}
+    LatePlatform(FakePlatform& inner, std::chrono::microseconds delay)
+        : ForwardingPlatform(inner, Batches::OneByOne), delay_(delay)
+    {
+    }
 
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
     std::atomic<int> opening{0};
     std::atomic<int> mostOpening{0};
 
-    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
-    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         Raise(mostOpening, ++opening);
         std::this_thread::sleep_for(delay_);
-        OpenedFile file = inner_.OpenFile(directory, name, access, links);
+        OpenedFile file = ForwardingPlatform::OpenFile(directory, name, access, links);
         --opening;
         if (file.IsOpen()) {
             Raise(mostOpen, ++open);
         }
         return file;
     }
-    SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
-    {
-        return inner_.SetModifiedTime(file, modified, seen);
-    }
     void CloseFile(FileHandle file) override
     {
         std::this_thread::sleep_for(delay_);
         --open;
-        inner_.CloseFile(file);
-    }
-    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
-    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
-    {
-        return inner_.TimeToLocalDate(time);
+        ForwardingPlatform::CloseFile(file);
     }
 
 private:
@@ -67,7 +60,6 @@ private:
         }
     }
 
-    FakePlatform& inner_;
     std::chrono::microseconds delay_;
 };
 

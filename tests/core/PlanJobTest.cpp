@@ -1,6 +1,7 @@
 #include "core/plans/PlanJob.h"
 #include "core/plans/ChangeCommand.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ForwardingPlatform.h"
 #include "tests/support/LoggingNotifier.h"
 #include "tests/support/RunChange.h"
 
@@ -381,9 +382,9 @@ TEST_F(PlanJobTest, ALinkInAListedFilesPlaceIsNotFollowed)
 // The fake behind a gate: an open or a close of one name waits until the
 // test lets it go, as a share that stops answering for one file. Every open
 // takes a millisecond, as on a share, so that files are opened one by one.
-class GatedPlatform final : public Platform {
+class GatedPlatform final : public ForwardingPlatform {
 public:
-    explicit GatedPlatform(FakePlatform& inner) : inner_(inner) {}
+    explicit GatedPlatform(FakePlatform& inner) : ForwardingPlatform(inner, Batches::OneByOne) {}
 
     std::string heldOpen;
     std::string heldClose;
@@ -404,15 +405,13 @@ public:
         return holding_;
     }
 
-    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
-    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (name == heldOpen) {
             Hold();
         }
-        OpenedFile file = inner_.OpenFile(directory, name, access, links);
+        OpenedFile file = ForwardingPlatform::OpenFile(directory, name, access, links);
         if (file.IsOpen()) {
             const std::lock_guard<std::mutex> lock(mutex_);
             names_[file.handle] = std::string(name);
@@ -426,7 +425,7 @@ public:
             condition_.wait(lock, [this] { return holding_; });
         }
         lock.unlock();
-        return inner_.SetModifiedTime(file, modified, seen);
+        return ForwardingPlatform::SetModifiedTime(file, modified, seen);
     }
     void CloseFile(FileHandle file) override
     {
@@ -438,12 +437,7 @@ public:
         if (name == heldClose) {
             Hold();
         }
-        inner_.CloseFile(file);
-    }
-    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
-    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
-    {
-        return inner_.TimeToLocalDate(time);
+        ForwardingPlatform::CloseFile(file);
     }
 
 private:
@@ -456,7 +450,6 @@ private:
         holding_ = false;
     }
 
-    FakePlatform& inner_;
     mutable std::mutex mutex_;
     std::condition_variable condition_;
     std::map<FileHandle, std::string> names_;

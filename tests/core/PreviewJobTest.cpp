@@ -4,6 +4,7 @@
 #include "core/plans/PipelineDepth.h"
 #include "core/plans/PreviewRowSink.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ForwardingPlatform.h"
 #include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
@@ -43,38 +44,20 @@ public:
 };
 
 // The fake platform with every open for reading taking as long as on a share.
-class SlowOpens final : public Platform {
+class SlowOpens final : public ForwardingPlatform {
 public:
-    SlowOpens(FakePlatform& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
+    SlowOpens(FakePlatform& inner, std::chrono::milliseconds delay)
+        : ForwardingPlatform(inner, Batches::OneByOne), delay_(delay)
+    {
+    }
 
-    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
-    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         std::this_thread::sleep_for(delay_);
-        return inner_.OpenFile(directory, name, access, links);
-    }
-    SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
-    {
-        return inner_.SetModifiedTime(file, modified, seen);
-    }
-    void CloseFile(FileHandle file) override { inner_.CloseFile(file); }
-    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
-    {
-        return inner_.LocalCivilToInstant(civil);
-    }
-    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
-    {
-        return inner_.InstantToLocalCivil(seconds);
-    }
-    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
-    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
-    {
-        return inner_.TimeToLocalDate(time);
+        return ForwardingPlatform::OpenFile(directory, name, access, links);
     }
 
 private:
-    FakePlatform& inner_;
     std::chrono::milliseconds delay_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-RecordedTime Time(CivilTime civil, RecordedZone zone = RecordedZone::Utc, int offsetMinutes = 0,
+RecordedTime Time(DateTime civil, RecordedZone zone = RecordedZone::Utc, int offsetMinutes = 0,
                   std::int32_t nanoseconds = 0)
 {
     RecordedTime time;
@@ -19,7 +19,7 @@ RecordedTime Time(CivilTime civil, RecordedZone zone = RecordedZone::Utc, int of
 
 // Local time here is a fixed UTC+01:00, to see that the callback is used
 // for local times and only for them.
-std::optional<std::int64_t> FakeLocal(const CivilTime& civil)
+std::optional<std::int64_t> FakeLocal(const DateTime& civil)
 {
     const auto utc = RecordedInstant(Time(civil), nullptr);
     return utc ? std::optional<std::int64_t>(utc->seconds - 3600) : std::nullopt;
@@ -85,9 +85,9 @@ TEST(RecordedTime, LocalTimeIsTheCallbacksAndNothingWithoutOne)
 {
     const RecordedTime local = Time({2024, 2, 3, 13, 34, 56}, RecordedZone::Local);
     EXPECT_FALSE(RecordedInstant(local, nullptr));
-    EXPECT_FALSE(RecordedInstant(local, [](const CivilTime&) { return std::optional<std::int64_t>(); }));
+    EXPECT_FALSE(RecordedInstant(local, [](const DateTime&) { return std::optional<std::int64_t>(); }));
     bool asked = false;
-    const auto spy = [&asked](const CivilTime&) {
+    const auto spy = [&asked](const DateTime&) {
         asked = true;
         return std::optional<std::int64_t>(0);
     };
@@ -100,7 +100,7 @@ TEST(RecordedTime, ADateAloneTakesTheTimeOfDayItIsGiven)
     RecordedTime date = Time({2024, 2, 3, 0, 0, 0}, RecordedZone::Local);
     date.hasTimeOfDay = false;
     const RecordedTime timed = WithTimeOfDay(date, 13, 34, 56, 123);
-    EXPECT_EQ(timed.civil, (CivilTime{2024, 2, 3, 13, 34, 56}));
+    EXPECT_EQ(timed.civil, (DateTime{2024, 2, 3, 13, 34, 56}));
     EXPECT_EQ(RecordedInstant(timed, FakeLocal), (FileTime{1706963696, 123}));
 }
 

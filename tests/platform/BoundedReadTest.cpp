@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kDate = "2024:02:03 12:34:56";
-constexpr CivilTime kCivil{2024, 2, 3, 12, 34, 56};
+constexpr DateTime kCivil{2024, 2, 3, 12, 34, 56};
 
 // An ISO media file branded HEIC whose only box after the file type holds
 // `levels` item property boxes, each inside the one before.

@@ -16,9 +16,9 @@ namespace {
 struct LocalCase {
     const char* zone;
     const char* what;
-    CivilTime civil;
+    DateTime civil;
     std::int64_t instant;
-    std::optional<CivilTime> shown = std::nullopt;  // nothing: the civil time itself
+    std::optional<DateTime> shown = std::nullopt;  // nothing: the civil time itself
 };
 
 void PrintTo(const LocalCase& c, std::ostream* out)
@@ -33,7 +33,7 @@ TEST_P(LocalTimes, AreOneInstantEachAndReadBack)
     const LocalCase& c = GetParam();
     ScopedTimeZone zone(c.zone);
     EXPECT_EQ(LocalCivilToInstant(c.civil), c.instant);
-    const CivilTime shown = c.shown.value_or(c.civil);
+    const DateTime shown = c.shown.value_or(c.civil);
     EXPECT_EQ(InstantToLocalCivil(c.instant), shown);
     // What is shown converts back to the same instant.
     EXPECT_EQ(LocalCivilToInstant(shown), c.instant);
@@ -54,15 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
     SpringGap, LocalTimes,
     testing::Values(
         LocalCase{"Europe/Berlin", "just before", {2024, 3, 31, 1, 59, 59}, 1711846799},
-        LocalCase{"Europe/Berlin", "gap start", {2024, 3, 31, 2, 0, 0}, 1711846800, CivilTime{2024, 3, 31, 3, 0, 0}},
-        LocalCase{"Europe/Berlin", "gap", {2024, 3, 31, 2, 30, 0}, 1711848600, CivilTime{2024, 3, 31, 3, 30, 0}},
-        LocalCase{"Europe/Berlin", "gap end", {2024, 3, 31, 2, 59, 59}, 1711850399, CivilTime{2024, 3, 31, 3, 59, 59}},
+        LocalCase{"Europe/Berlin", "gap start", {2024, 3, 31, 2, 0, 0}, 1711846800, DateTime{2024, 3, 31, 3, 0, 0}},
+        LocalCase{"Europe/Berlin", "gap", {2024, 3, 31, 2, 30, 0}, 1711848600, DateTime{2024, 3, 31, 3, 30, 0}},
+        LocalCase{"Europe/Berlin", "gap end", {2024, 3, 31, 2, 59, 59}, 1711850399, DateTime{2024, 3, 31, 3, 59, 59}},
         LocalCase{"Europe/Berlin", "just after", {2024, 3, 31, 3, 0, 0}, 1711846800},
         LocalCase{"America/New_York", "just before", {2021, 3, 14, 1, 59, 59}, 1615705199},
-        LocalCase{"America/New_York", "gap start", {2021, 3, 14, 2, 0, 0}, 1615705200, CivilTime{2021, 3, 14, 3, 0, 0}},
-        LocalCase{"America/New_York", "gap", {2021, 3, 14, 2, 30, 0}, 1615707000, CivilTime{2021, 3, 14, 3, 30, 0}},
+        LocalCase{"America/New_York", "gap start", {2021, 3, 14, 2, 0, 0}, 1615705200, DateTime{2021, 3, 14, 3, 0, 0}},
+        LocalCase{"America/New_York", "gap", {2021, 3, 14, 2, 30, 0}, 1615707000, DateTime{2021, 3, 14, 3, 30, 0}},
         LocalCase{
-            "America/New_York", "gap end", {2021, 3, 14, 2, 59, 59}, 1615708799, CivilTime{2021, 3, 14, 3, 59, 59}},
+            "America/New_York", "gap end", {2021, 3, 14, 2, 59, 59}, 1615708799, DateTime{2021, 3, 14, 3, 59, 59}},
         LocalCase{"America/New_York", "just after", {2021, 3, 14, 3, 0, 0}, 1615705200}));
 
 // Autumn: the hour the clocks pass twice is its first instant, in summer time.
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first, which they convert to, an hour earlier.
 TEST(LocalTime, TheSecondPassOfTheAutumnHourReadsAsTheFirst)
 {
-    const std::tuple<const char*, std::int64_t, CivilTime> cases[] = {
+    const std::tuple<const char*, std::int64_t, DateTime> cases[] = {
         {"Europe/Berlin", 1729990800, {2024, 10, 27, 2, 0, 0}},
         {"Europe/Berlin", 1729992600, {2024, 10, 27, 2, 30, 0}},
         {"Europe/Berlin", 1729994399, {2024, 10, 27, 2, 59, 59}},
@@ -111,7 +111,7 @@ TEST(LocalTime, EveryInstantRoundTrips)
     for (const auto& [zone, first] : days) {
         ScopedTimeZone scoped(zone);
         for (std::int64_t instant = first; instant < first + 2 * 86400; instant += 900) {
-            const std::optional<CivilTime> civil = InstantToLocalCivil(instant);
+            const std::optional<DateTime> civil = InstantToLocalCivil(instant);
             ASSERT_TRUE(civil) << zone << ' ' << instant;
             const std::optional<std::int64_t> back = LocalCivilToInstant(*civil);
             ASSERT_TRUE(back) << zone << ' ' << instant;
@@ -129,12 +129,12 @@ TEST(LocalTime, EveryInstantRoundTrips)
 TEST(LocalTime, NoConversionLeansOnTheOneBefore)
 {
     ScopedTimeZone zone("America/New_York");
-    const CivilTime fold{2021, 11, 7, 1, 30, 0};
+    const DateTime fold{2021, 11, 7, 1, 30, 0};
     constexpr std::int64_t kFirstPass = 1636263000;
-    const CivilTime summer{2021, 7, 1, 12, 0, 0};
-    const CivilTime winter{2021, 12, 1, 12, 0, 0};
-    const CivilTime gap{2021, 3, 14, 2, 30, 0};
-    for (const CivilTime& before : {summer, winter, gap, fold, winter}) {
+    const DateTime summer{2021, 7, 1, 12, 0, 0};
+    const DateTime winter{2021, 12, 1, 12, 0, 0};
+    const DateTime gap{2021, 3, 14, 2, 30, 0};
+    for (const DateTime& before : {summer, winter, gap, fold, winter}) {
         EXPECT_TRUE(LocalCivilToInstant(before));
         EXPECT_EQ(LocalCivilToInstant(fold), kFirstPass) << before.month << '/' << before.day;
     }
@@ -149,9 +149,9 @@ TEST(LocalTime, NoConversionLeansOnTheOneBefore)
 TEST(LocalTime, ImpossibleFieldsAreNoInstant)
 {
     ScopedTimeZone scoped("Europe/Berlin");
-    for (const CivilTime& civil :
-         {CivilTime{2024, 2, 30, 0, 0, 0}, CivilTime{2024, 13, 1, 0, 0, 0}, CivilTime{2024, 1, 1, 24, 0, 0},
-          CivilTime{2024, 1, 1, 0, 60, 0}, CivilTime{2024, 1, 1, 0, 0, 60}, CivilTime{2024, 1, 1, -1, 0, 0}}) {
+    for (const DateTime& civil :
+         {DateTime{2024, 2, 30, 0, 0, 0}, DateTime{2024, 13, 1, 0, 0, 0}, DateTime{2024, 1, 1, 24, 0, 0},
+          DateTime{2024, 1, 1, 0, 60, 0}, DateTime{2024, 1, 1, 0, 0, 60}, DateTime{2024, 1, 1, -1, 0, 0}}) {
         EXPECT_FALSE(LocalCivilToInstant(civil)) << civil.month << '/' << civil.day << ' ' << civil.hour;
     }
 }

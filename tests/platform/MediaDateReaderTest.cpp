@@ -244,8 +244,8 @@ TEST_F(MediaFiles, AnXmpDateAloneIsADateWithoutATimeOfDay)
         EXPECT_EQ(date.problem, MediaDateProblem::None) << c.exiftool << ": " << Describe(date);
         ASSERT_TRUE(date.time) << c.exiftool;
         EXPECT_FALSE(date.time->hasTimeOfDay) << c.exiftool;
-        EXPECT_EQ(date.time->civil, (CivilTime{std::stoi(written->substr(0, 4)), std::stoi(written->substr(5, 2)),
-                                               std::stoi(written->substr(8, 2)), 0, 0, 0}))
+        EXPECT_EQ(date.time->civil, (DateTime{std::stoi(written->substr(0, 4)), std::stoi(written->substr(5, 2)),
+                                              std::stoi(written->substr(8, 2)), 0, 0, 0}))
             << c.exiftool;
     }
 }

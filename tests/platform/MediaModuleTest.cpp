@@ -81,7 +81,7 @@ TEST(MediaModule, TheBuiltModuleReadsAndStopsWhenAsked)
     MediaModule module(BuiltMediaModule());
     const MediaDate date = ReadWith(module, photo);
     ASSERT_TRUE(date.time) << MediaDateProblemText(date.problem);
-    EXPECT_EQ(date.time->civil, (CivilTime{2024, 2, 3, 12, 34, 56}));
+    EXPECT_EQ(date.time->civil, (DateTime{2024, 2, 3, 12, 34, 56}));
     EXPECT_EQ(date.time->nanoseconds, 500'000'000);
     EXPECT_EQ(date.time->zone, RecordedZone::Offset);
     EXPECT_EQ(date.time->offsetMinutes, 9 * 60);

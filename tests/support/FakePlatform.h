@@ -144,7 +144,7 @@ public:
         const auto found = limits.find(directories_.at(directory));
         return found != limits.end() ? std::optional<TimeLimits>(found->second) : std::nullopt;
     }
-    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
+    std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil) override
     {
         RecordedTime utc;
         utc.civil = civil;
@@ -152,7 +152,7 @@ public:
         const std::optional<FileTime> instant = RecordedInstant(utc, nullptr);
         return instant ? std::optional<std::int64_t>(instant->seconds) : std::nullopt;
     }
-    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
+    std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds) override
     {
         // Years 1..9999, as the calendar types hold them.
         if (seconds < -62'135'596'800 || seconds > 253'402'300'799) {
@@ -162,12 +162,12 @@ public:
             std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
         const std::chrono::year_month_day date(days);
         const std::chrono::hh_mm_ss time(std::chrono::seconds(seconds) - days.time_since_epoch());
-        return CivilTime{static_cast<int>(date.year()),
-                         static_cast<int>(static_cast<unsigned>(date.month())),
-                         static_cast<int>(static_cast<unsigned>(date.day())),
-                         static_cast<int>(time.hours().count()),
-                         static_cast<int>(time.minutes().count()),
-                         static_cast<int>(time.seconds().count())};
+        return DateTime{static_cast<int>(date.year()),
+                        static_cast<int>(static_cast<unsigned>(date.month())),
+                        static_cast<int>(static_cast<unsigned>(date.day())),
+                        static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()),
+                        static_cast<int>(time.seconds().count())};
     }
 
     static FileTime KeptOnVolume(const FakeFile& file, const FileTime& wanted)

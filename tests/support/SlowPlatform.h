@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/plans/Platform.h"
+#include "tests/support/ForwardingPlatform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,9 +14,9 @@
 
 // Another platform made slow, like a share that answers each open and each
 // set after a few milliseconds: long enough runs to watch, stop and time.
-class SlowPlatform final : public Platform {
+class SlowPlatform final : public ForwardingPlatform {
 public:
-    SlowPlatform(Platform& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
+    SlowPlatform(Platform& inner, std::chrono::milliseconds delay) : ForwardingPlatform(inner), delay_(delay) {}
 
     // Opens for writing begun so far, and sets done, for tests that stop a
     // run part-way.
@@ -47,8 +47,6 @@ public:
         released_.notify_all();
     }
 
-    DirectoryHandle OpenDirectory(const std::string& path) override { return inner_.OpenDirectory(path); }
-    void CloseDirectory(DirectoryHandle directory) override { inner_.CloseDirectory(directory); }
     OpenedFile OpenFile(DirectoryHandle directory, std::string_view name, FileAccess access, LinkRule links) override
     {
         OpenedFile file;
@@ -64,7 +62,7 @@ public:
         if (access == FileAccess::Read) {
             readOpens += count;
             WhileHeld();
-            inner_.OpenFiles(directory, names, links, access, opened);
+            ForwardingPlatform::OpenFiles(directory, names, links, access, opened);
             readOpensEnded += count;
             return;
         }
@@ -73,7 +71,7 @@ public:
         if (heldName.empty() || std::find(names.begin(), names.end(), heldName) != names.end()) {
             WhileHeld();
         }
-        inner_.OpenFiles(directory, names, links, access, opened);
+        ForwardingPlatform::OpenFiles(directory, names, links, access, opened);
         const std::lock_guard<std::mutex> lock(holdMutex_);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (opened[i].IsOpen()) {
@@ -81,7 +79,6 @@ public:
             }
         }
     }
-    void CloseFiles(std::span<const FileHandle> files) override { inner_.CloseFiles(files); }
     SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) override
     {
         std::this_thread::sleep_for(delay_);
@@ -91,28 +88,9 @@ public:
                 return {EIO, {}};
             }
         }
-        const SetOutcome outcome = inner_.SetModifiedTime(file, modified, seen);
+        const SetOutcome outcome = ForwardingPlatform::SetModifiedTime(file, modified, seen);
         ++sets;
         return outcome;
-    }
-    void CloseFile(FileHandle file) override { inner_.CloseFile(file); }
-    std::optional<FileTime> LocalDateToTime(PackedFileDate date) override { return inner_.LocalDateToTime(date); }
-    std::optional<PackedFileDate> TimeToLocalDate(const FileTime& time) override
-    {
-        return inner_.TimeToLocalDate(time);
-    }
-    // What a preview reads besides the opens, as the inner platform has it.
-    MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop) override
-    {
-        return inner_.ReadMediaDate(file, stop);
-    }
-    std::optional<std::int64_t> LocalCivilToInstant(const CivilTime& civil) override
-    {
-        return inner_.LocalCivilToInstant(civil);
-    }
-    std::optional<CivilTime> InstantToLocalCivil(std::int64_t seconds) override
-    {
-        return inner_.InstantToLocalCivil(seconds);
     }
 
 private:
@@ -122,7 +100,6 @@ private:
         released_.wait(lock, [this] { return !held_; });
     }
 
-    Platform& inner_;
     std::chrono::milliseconds delay_;
     std::mutex holdMutex_;
     std::condition_variable released_;

@@ -1,32 +1,12 @@
 #include "ui/browse/FileListModel.h"
 
-#include "platform/LocalTime.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/ListingTimes.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/LocalTimeText.h"
 #include "ui/widgets/PlainToolTip.h"
 
 #include <QSize>
-
-#include <cstdio>
-
-namespace {
-
-// "yyyy/mm/dd hh:nn:ss" in local time, as the date dialog writes it and
-// converted as every other local time of the program.
-QString LocalTimeText(std::int64_t seconds)
-{
-    const std::optional<CivilTime> local = InstantToLocalCivil(seconds);
-    if (!local) {
-        return {};
-    }
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local->year, local->month,
-                                     local->day, local->hour, local->minute, local->second);
-    return length > 0 ? QString::fromLatin1(text, length) : QString();
-}
-
-}  // namespace
 
 FileListModel::FileListModel(BrowsingSession& session, QObject* parent)
     : QAbstractListModel(parent), session_(session), names_(session.SharedFiles())

@@ -1,10 +1,9 @@
 #include "ui/preview/PreviewModel.h"
 
-#include "platform/LocalTime.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/LocalTimeText.h"
 #include "ui/widgets/PlainToolTip.h"
 
-#include <cstdio>
 #include <iterator>
 
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
@@ -72,18 +71,6 @@ QString PreviewModel::SourceText(const PreviewRow& row)
     return QStringLiteral("日時なし（変更しません）");
 }
 
-QString PreviewModel::LocalTimeText(const FileTime& time)
-{
-    const std::optional<CivilTime> local = InstantToLocalCivil(time.seconds);
-    if (!local) {
-        return {};
-    }
-    char text[48];
-    const int length = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local->year, local->month,
-                                     local->day, local->hour, local->minute, local->second);
-    return length > 0 ? QString::fromLatin1(text, length) : QString();
-}
-
 int PreviewModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -100,9 +87,9 @@ QString PreviewModel::CellText(const PreviewRow& row, int column)
     case NameColumn:
         return DisplayName(row.name);
     case CurrentColumn:
-        return row.currentKnown ? LocalTimeText(row.current) : QString();
+        return row.currentKnown ? LocalTimeText(row.current.seconds) : QString();
     case TargetColumn:
-        return row.target ? LocalTimeText(*row.target) : QString();
+        return row.target ? LocalTimeText(row.target->seconds) : QString();
     case SourceColumn:
         return SourceText(row);
     default:

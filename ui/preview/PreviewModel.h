@@ -44,8 +44,6 @@ public:
     static bool Changes(const PreviewRow& row);
     // What the 取得元 column says of a row.
     static QString SourceText(const PreviewRow& row);
-    // "yyyy/mm/dd hh:nn:ss" in local time, to the second the time holds.
-    static QString LocalTimeText(const FileTime& time);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
