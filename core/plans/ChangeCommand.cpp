@@ -55,9 +55,8 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform)
 {
     // Opened relative to its directory, as the run will, so that a path
     // longer than the system takes whole still works.
-    const DirectorySession session(platform, selection.directory);
-    const LinkRule links = selection.links.empty() ? LinkRule::NoFollow : LinkRule::Follow;
-    ScopedFile file(platform, session.Open(selection.names[0], FileAccess::Read, links));
+    const DirectorySession session(platform, selection.files.Folder());
+    ScopedFile file(platform, session.Open(selection.files[0], FileAccess::Read, selection.files.Rule(0)));
     if (!file.File().IsOpen()) {
         return {std::nullopt, kReadOpenFailedPrefix + OneLineName(selection.StartPath()) + kReadOpenFailedSuffix};
     }
@@ -82,8 +81,7 @@ std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, Da
     const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
     const std::optional<PackedFileDate> date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
     const std::optional<FileTime> time = date ? platform.LocalDateToTime(*date) : std::nullopt;
-    return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links), time,
-                        kPackedSecondStepNs);
+    return Plan::SetAll(std::move(selection.files), time, kPackedSecondStepNs);
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)

@@ -532,8 +532,8 @@ protected:
         browser.names = names;
         browser.SelectAll();
         Selection selection = SelectionOf(browser);
-        return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links),
-                            platform.LocalDateToTime(0x58A6645C), kPackedSecondStepNs);  // 2024-05-06 12:34:56
+        return Plan::SetAll(std::move(selection.files), platform.LocalDateToTime(0x58A6645C),
+                            kPackedSecondStepNs);  // 2024-05-06 12:34:56
     }
 
     time_t MtimeOf(const std::string& name) const
@@ -565,8 +565,8 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     EXPECT_TRUE(restore.changedSince.empty());
     EXPECT_EQ(restore.skipped, (std::vector<std::string>{PathOf("f2"), PathOf("f3"), PathOf("f4")}));
     ASSERT_EQ(restore.undo.Size(), 3u);  // kept for a later Ctrl+Z
-    EXPECT_EQ(restore.undo.names[0], "f2");
-    EXPECT_EQ(restore.undo.names[2], "f4");
+    EXPECT_EQ(restore.undo.files[0], "f2");
+    EXPECT_EQ(restore.undo.files[2], "f4");
 
     // f3 comes back: a later Ctrl+Z gives it back and still skips the others.
     ASSERT_EQ(::unlink(PathOf("f3").c_str()), 0);
@@ -601,7 +601,7 @@ TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
     AddFile("file");
     ASSERT_EQ(::link(PathOf("file").c_str(), PathOf("hard").c_str()), 0);
     ChangeRecord record;
-    record.directory = temp.Path() + "/";
+    record.files = FileSet(temp.Path());
     const FileTime old{kOld, 0};
     const FileTime changed{kConfirmed, 0};
     record.Add("file", old, changed, -1, false);

@@ -22,20 +22,15 @@ public:
 
 inline Selection SelectionOf(const ListBrowser& browser)
 {
-    Selection selection;
-    selection.directory = browser.directory;
-    if (selection.directory.empty() || selection.directory.back() != '/') {
-        selection.directory.push_back('/');
-    }
+    Selection selection{FileSet(browser.directory)};
     for (int i = 0; i < browser.EntryCount(); ++i) {
         if (browser.IsSelected(i)) {
             const std::string name = browser.EntryText(i);
             // As a listing sees it: a name that is a link when selected.
             struct stat status {};
-            if (::lstat((selection.directory + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-                selection.links.push_back(static_cast<std::uint32_t>(selection.names.Size()));
-            }
-            selection.names.Add(name);
+            const bool link =
+                ::lstat((selection.files.Folder() + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+            selection.files.Add(name, link);
         }
     }
     return selection;

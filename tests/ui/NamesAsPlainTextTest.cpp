@@ -266,10 +266,9 @@ private slots:
         // The messages: a file that cannot be opened, files changed since a
         // change, a folder that cannot be read. Each name stays on its line.
         RecordingNotifier messages;
-        NameList names;
-        names.Add(bytes);
-        RunResult result =
-            RunPlan(Plan::SetAll("/nonexistent-folder/", std::move(names), {}, FileTime{1, 0}, 0), platform);
+        FileSet files("/nonexistent-folder/");
+        files.Add(bytes, false);
+        RunResult result = RunPlan(Plan::SetAll(std::move(files), FileTime{1, 0}, 0), platform);
         QVERIFY(result.failure.has_value());
         result.changedSince = {folder, "/tmp/b.txt"};
         ReportRunResult(result, messages);

@@ -75,7 +75,7 @@ void RunController::Change(Selection selection)
     auto value = std::make_shared<StartValue>();
     RunJob* job = StartJob(QStringLiteral("日付を読み込んでいます"), true,
                            [shared, value](Platform& platform, RunObserver& observer) {
-                               observer.Advance(0, 1, shared->names[0]);
+                               observer.Advance(0, 1, shared->files[0]);
                                *value = ReadStartValue(*shared, platform);
                            });
     connect(job, &RunJob::Finished, this, [this, job, shared, value] {
@@ -184,7 +184,7 @@ void RunController::RunEnded(RunJob* job, PlanJob& plan)
         emit TimesChanged(result.newTimes);
     }
     if (!result.unsettled.Empty()) {
-        emit TimesUnsettled(plan.GetPlan().directory, result.unsettled);
+        emit TimesUnsettled(plan.GetPlan().files.Folder(), result.unsettled);
     }
     // A change replaces what can be taken back, once it has changed a file:
     // one that changed nothing leaves the last real change to Ctrl+Z. A
