@@ -228,7 +228,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
 
 std::string TMainForm::GetSelectFileName() const
 {
-    return ::GetSelectFileName(*this);
+    const std::vector<int> selected = SelectedIndices();
+    return selected.empty() ? std::string() : EntryText(selected.back());
 }
 
 std::string TMainForm::Directory() const

@@ -3,7 +3,7 @@
 #include "core/plans/OpenPipeline.h"
 #include "core/plans/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/plans/ChangeCommand.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/LoggingNotifier.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 

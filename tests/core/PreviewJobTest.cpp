@@ -4,7 +4,7 @@
 #include "core/plans/PipelineDepth.h"
 #include "core/plans/PreviewRowSink.h"
 #include "tests/support/FakePlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // Without the harness every case skips.
 #include "core/dates/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 
