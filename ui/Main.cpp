@@ -279,11 +279,6 @@ bool TMainForm::IsRunning() const
     return runs_->IsBusy();
 }
 
-std::size_t TMainForm::UndoableCount() const
-{
-    return runs_->UndoableCount();
-}
-
 void TMainForm::ChangeBitBtnClick()
 {
     // Nothing to act on is said, not only left undone; a run going on
@@ -327,7 +322,7 @@ void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
                                    this, &TMainForm::UndoLastChange);
     undo->setObjectName(QStringLiteral("UndoAction"));
     // Available, and read so, only with a change to take back.
-    undo->setEnabled(runs_->UndoableCount() > 0);
+    undo->setEnabled(runs_->CanUndo());
     menu.Exec(at, byKey);
 }
 

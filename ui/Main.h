@@ -72,8 +72,6 @@ public:
 
     // True while a change or a restore is going.
     bool IsRunning() const;
-    // How many files Ctrl+Z would give their earlier times back.
-    std::size_t UndoableCount() const;
 
     // Lists the process's current directory (the root when it is gone).
     // Runs once, right after the window is first shown.

@@ -36,8 +36,8 @@ public:
     // Files are changed or restored, and nothing has asked the run to stop:
     // closing now would cut it short.
     bool IsChangingFiles() const;
-    // How many files Ctrl+Z would give their earlier times back.
-    std::size_t UndoableCount() const { return lastChange_.Size(); }
+    // Ctrl+Z has files to give their earlier times back.
+    bool CanUndo() const { return !lastChange_.Empty(); }
 
     // The change command on a selection taken from the listing shown.
     void Change(Selection selection);
