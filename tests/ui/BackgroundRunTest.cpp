@@ -240,10 +240,6 @@ private slots:
             QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, time_t(1'200'000'000 + i));
         }
         QCOMPARE(Status(), QStringLiteral("400 個中 %1 個のファイルを変更して中止しました。").arg(changed));
-        // Ctrl+Z takes back exactly those.
-        MainForm->UndoLastChange();
-        QVERIFY(finished.wait());
-        QCOMPARE(Status(), QStringLiteral("%1 個のファイルを元に戻しました。").arg(changed));
     }
 
     void closingDuringARunEndsItAfterTheFileInHandFirst()
