@@ -219,11 +219,13 @@ private slots:
         QCOMPARE(MainForm->ProgressForm->windowTitle(), QStringLiteral("日付の変更"));
 
         // A second 変更 while it runs is refused, with the warning sound.
-        ModalDriver noDialog([](QWidget* modal) { modal->close(); });
-        MainForm->ChangeBitBtnClick();
-        QVERIFY(!noDialog.Reached());
-        QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
-        notifier.events.clear();
+        {
+            ModalDriver noDialog([](QWidget* modal) { modal->close(); });
+            MainForm->ChangeBitBtnClick();
+            QVERIFY(!noDialog.Reached());
+            QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
+            notifier.events.clear();
+        }
 
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         QVERIFY(finished.wait(5000));
@@ -240,6 +242,10 @@ private slots:
             QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, time_t(1'200'000'000 + i));
         }
         QCOMPARE(Status(), QStringLiteral("400 個中 %1 個のファイルを変更して中止しました。").arg(changed));
+        // Ctrl+Z takes back exactly those.
+        MainForm->UndoLastChange();
+        QVERIFY(finished.wait());
+        QCOMPARE(Status(), QStringLiteral("%1 個のファイルを元に戻しました。").arg(changed));
     }
 
     void closingDuringARunEndsItAfterTheFileInHandFirst()
