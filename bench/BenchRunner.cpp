@@ -320,17 +320,16 @@ int main(int argc, char** argv)
         {
             std::vector<double> ours, theirs;
             PosixPlatform platform;
-            NameList names;
+            FileSet files(touched);
             for (const std::string& name : changeNames) {
-                names.Add(name);
+                files.Add(name, false);
             }
             for (int round = 0; round < rounds; ++round) {
                 // Another even second each round, so that every file really changes.
                 const int second = 2 * (round % 30);
                 const std::optional<FileTime> time =
                     platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
-                PlanJob job(
-                    std::make_shared<const Plan>(Plan::SetAll(touched + "/", names, {}, time, kPackedSecondStepNs)));
+                PlanJob job(std::make_shared<const Plan>(Plan::SetAll(files, time, kPackedSecondStepNs)));
                 Unstopped observer;
                 auto start = SteadyClock::now();
                 job.Exec(platform, observer);

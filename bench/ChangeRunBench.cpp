@@ -53,11 +53,11 @@ int main(int argc, char** argv)
     PosixPlatform platform;
     Unstopped observer;
 
-    NameList names;
+    FileSet files(folder);
     for (const std::string& name : RegularFiles(folder)) {
-        names.Add(name);
+        files.Add(name, false);
     }
-    const std::size_t count = names.Size();
+    const std::size_t count = files.Size();
     // The job the window runs, on this thread, as a test's exec() would.
     const auto run = [&](Plan plan) {
         PlanJob job(std::make_shared<const Plan>(std::move(plan)));
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         const std::optional<FileTime> time =
             platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, second, 0}, kLastSettableYear));
         auto start = SteadyClock::now();
-        const RunResult change = run(Plan::SetAll(folder + "/", names, {}, time, kPackedSecondStepNs));
+        const RunResult change = run(Plan::SetAll(files, time, kPackedSecondStepNs));
         changes.push_back(MillisecondsSince(start));
         if (change.failure || change.done != count) {
             std::fprintf(stderr, "the change failed after %zu files: %s\n", change.done,

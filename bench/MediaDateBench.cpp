@@ -40,10 +40,9 @@ using bench::RegularFiles;
 // files that gave a capture time.
 std::size_t ReadAll(PosixPlatform& platform, const std::string& folder, const std::vector<std::string>& names)
 {
-    Selection selection;
-    selection.directory = folder + "/";
+    Selection selection{FileSet(folder)};
     for (const std::string& name : names) {
-        selection.names.Add(name);
+        selection.files.Add(name, false);
     }
     // Counts the rows as the reading thread is told of them.
     struct Counter final : PreviewRowSink {

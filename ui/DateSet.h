@@ -40,9 +40,6 @@ public:
     QPushButton* BitBtn2;
     QLabel* DateTimeLabel;
 
-    // 1 (OK) after a confirmed entry, 2 (cancel) otherwise.
-    int ModalResult() const { return result(); }
-
     void SetHeaderText(const std::string& text) override;
     void SetFieldText(DateField field, const std::string& text) override;
     int ShowModal() override;

@@ -227,7 +227,8 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
 
 std::string TMainForm::GetSelectFileName() const
 {
-    return ::GetSelectFileName(*this);
+    const std::vector<int> selected = SelectedIndices();
+    return selected.empty() ? std::string() : EntryText(selected.back());
 }
 
 std::string TMainForm::Directory() const
@@ -277,11 +278,6 @@ bool TMainForm::IsRunning() const
     return runs_->IsBusy();
 }
 
-std::size_t TMainForm::UndoableCount() const
-{
-    return runs_->UndoableCount();
-}
-
 void TMainForm::ChangeBitBtnClick()
 {
     // Nothing to act on is said, not only left undone; a run going on
@@ -325,7 +321,7 @@ void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
                                    this, &TMainForm::UndoLastChange);
     undo->setObjectName(QStringLiteral("UndoAction"));
     // Available, and read so, only with a change to take back.
-    undo->setEnabled(runs_->UndoableCount() > 0);
+    undo->setEnabled(runs_->CanUndo());
     menu.Exec(at, byKey);
 }
 

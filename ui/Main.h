@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/plans/FileBrowser.h"
 #include "core/plans/RunResult.h"
 #include "core/plans/Selection.h"
 
@@ -10,6 +9,8 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class BrowsingSession;
 class Clock;
@@ -35,7 +36,7 @@ class UserNotifier;
 // "閉じる" ends the program. The run controller reads and changes the files
 // on workers, with a progress window when that takes a while; Ctrl+Z takes
 // the last change back.
-class TMainForm : public QWidget, public FileBrowser {
+class TMainForm : public QWidget {
     Q_OBJECT
 public:
     // The designed client area; the width is also the least the window keeps.
@@ -71,21 +72,19 @@ public:
 
     // True while a change or a restore is going.
     bool IsRunning() const;
-    // How many files Ctrl+Z would give their earlier times back.
-    std::size_t UndoableCount() const;
 
     // Lists the process's current directory (the root when it is gone).
     // Runs once, right after the window is first shown.
     void ListStartDirectory();
 
-    // What the change command reads: the folder and the names of the one
-    // listing the file list shows.
-    std::string Directory() const override;
-    int EntryCount() const override;
-    std::string EntryText(int index) const override;
-    bool IsSelected(int index) const override;
-    int SelectedCount() const override;
-    std::vector<int> SelectedIndices() const override;
+    // The folder and the names of the one listing the file list shows.
+    std::string Directory() const;
+    int EntryCount() const;
+    std::string EntryText(int index) const;
+    bool IsSelected(int index) const;
+    int SelectedCount() const;
+    // The selected entries in display order.
+    std::vector<int> SelectedIndices() const;
 
 public slots:
     void ChangeBitBtnClick();

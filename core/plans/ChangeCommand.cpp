@@ -1,16 +1,20 @@
 #include "core/plans/ChangeCommand.h"
 
+#include "core/dates/Clock.h"
 #include "core/dates/DateDialog.h"
 #include "core/dates/DateFormat.h"
 #include "core/dates/DateTimeText.h"
 #include "core/dates/PackedFileDate.h"
 #include "core/names/OneLineName.h"
 #include "core/plans/ChangeMessages.h"
+#include "core/plans/PlanJob.h"
 #include "core/plans/Platform.h"
 #include "core/plans/ScopedFile.h"
 #include "core/plans/UserNotifier.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,15 +53,19 @@ void ShowNames(const char* header, const std::vector<std::string>& paths, UserNo
     notifier.ShowInformation(header, names);
 }
 
-}  // namespace
+// The single file's date, as the dialog starts from it, or the message that
+// tells why it could not be read. Reaches the file system.
+struct StartValue {
+    std::optional<DateTime> value;
+    std::string failure;
+};
 
 StartValue ReadStartValue(const Selection& selection, Platform& platform)
 {
     // Opened relative to its directory, as the run will, so that a path
     // longer than the system takes whole still works.
-    const DirectorySession session(platform, selection.directory);
-    const LinkRule links = selection.links.empty() ? LinkRule::NoFollow : LinkRule::Follow;
-    ScopedFile file(platform, session.Open(selection.names[0], FileAccess::Read, links));
+    const DirectorySession session(platform, selection.files.Folder());
+    ScopedFile file(platform, session.Open(selection.files[0], FileAccess::Read, selection.files.Rule(0)));
     if (!file.File().IsOpen()) {
         return {std::nullopt, kReadOpenFailedPrefix + OneLineName(selection.StartPath()) + kReadOpenFailedSuffix};
     }
@@ -69,6 +77,10 @@ StartValue ReadStartValue(const Selection& selection, Platform& platform)
     return {FileDateToDateTime(*date), {}};
 }
 
+// Fills the dialog from the start value (the file's date for one file, the
+// current time for several), runs it, and gives the plan when the user
+// confirmed. now is the current local time. A file already within the
+// confirmed two-second step keeps its exact time.
 std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, DateDialog& dialog, const DateTime& now,
                                   LocalTimeZone& platform)
 {
@@ -82,8 +94,118 @@ std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, Da
     const auto confirmed = ParseDateTimeText(dialog.DateTimeText(), now.year);
     const std::optional<PackedFileDate> date = confirmed ? PackFileDate(*confirmed, kLastSettableYear) : std::nullopt;
     const std::optional<FileTime> time = date ? platform.LocalDateToTime(*date) : std::nullopt;
-    return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links), time,
-                        kPackedSecondStepNs);
+    return Plan::SetAll(std::move(selection.files), time, kPackedSecondStepNs);
+}
+
+}  // namespace
+
+ChangeCommand::ChangeCommand(OffThread& offThread, Platform& platform, Clock& clock, UserNotifier& notifier,
+                             Listener& listener)
+    : offThread_(offThread), platform_(platform), clock_(clock), notifier_(notifier), listener_(listener)
+{
+}
+
+void ChangeCommand::Change(Selection selection, DateDialog& dialog)
+{
+    if (selection.Empty()) {
+        return;
+    }
+    if (!selection.StartsFromFile()) {
+        Confirm(std::move(selection), clock_.Now(), dialog);
+        return;
+    }
+    // The file's date may take as long as its share likes. The step and the
+    // command share what it reads: a step left behind keeps what it uses.
+    auto shared = std::make_shared<Selection>(std::move(selection));
+    auto value = std::make_shared<StartValue>();
+    offThread_.Run(
+        OffThread::Step::ReadStartValue,
+        [shared, value](Platform& platform, RunObserver& observer) {
+            observer.Advance(0, 1, shared->files[0]);
+            *value = ReadStartValue(*shared, platform);
+        },
+        [this, shared, value, &dialog](const OffThread::Ended& ended) {
+            if (ended.givenUp) {
+                listener_.StartValueCancelled();
+                return;
+            }
+            if (ended.closing) {
+                return;
+            }
+            if (!ended.error.empty()) {
+                notifier_.ShowError(ended.error);
+            } else if (!value->value) {
+                notifier_.ShowError(value->failure);
+            } else {
+                Confirm(std::move(*shared), *value->value, dialog);
+            }
+        });
+}
+
+void ChangeCommand::Confirm(Selection selection, const DateTime& start, DateDialog& dialog)
+{
+    std::optional<Plan> plan = ConfirmChange(std::move(selection), start, dialog, clock_.Now(), platform_);
+    if (plan) {
+        Run(std::move(*plan));
+    }
+}
+
+void ChangeCommand::Run(Plan plan)
+{
+    const bool restore = plan.purpose == Plan::Purpose::Restore;
+    // The step and the command share the job: a step left behind in a call
+    // keeps what it uses, and the command takes the result.
+    auto job = std::make_shared<PlanJob>(std::make_shared<const Plan>(std::move(plan)));
+    offThread_.Run(
+        restore ? OffThread::Step::Restore : OffThread::Step::Change,
+        [job](Platform& platform, RunObserver& observer) { job->Exec(platform, observer); },
+        [this, job](const OffThread::Ended& ended) { Report(*job, ended); });
+}
+
+void ChangeCommand::Report(PlanJob& job, const OffThread::Ended& ended)
+{
+    const Plan& plan = job.GetPlan();
+    Outcome outcome;
+    outcome.restore = plan.purpose == Plan::Purpose::Restore;
+    outcome.total = plan.Size();
+    outcome.nameInHand = ended.nameInHand;
+    outcome.folder = plan.files.Folder();
+    // Given up on only while a file is in hand: once the result is final,
+    // a close that hangs changes nothing of it.
+    const bool givenUp = ended.givenUp && !job.IsResultReady();
+    outcome.result = job.TakeResult();
+    RunResult& result = outcome.result;
+    if (!ended.error.empty()) {
+        result.failure = RunFailure{ended.error, false};
+    }
+    outcome.done = outcome.restore ? result.newTimes.Size() : result.done;
+    if (givenUp) {
+        // What the worker did to the file in hand is unknown; every file
+        // whose set came back is in the record all the same.
+        result.unsettled.Add(ended.nameInHand);
+        outcome.summary = Summary::Abandoned;
+    } else if (result.failure && result.failure->beyondVolume) {
+        outcome.summary = Summary::BeyondVolume;
+    } else if (result.failure && result.failure->fileLeftChanged) {
+        outcome.summary = Summary::FailedLeftChanged;
+    } else if (result.failure) {
+        outcome.summary = Summary::Failed;
+    } else if (result.stopped) {
+        outcome.summary = Summary::Stopped;
+    } else if (outcome.restore) {
+        outcome.summary = Summary::Restored;
+    } else if (result.undo.Empty()) {
+        // Every file had its time already (the dialog confirmed unedited):
+        // nothing was written, and nothing is claimed.
+        outcome.summary = Summary::NothingChanged;
+    } else {
+        outcome.summary = Summary::Completed;
+    }
+    listener_.RunEnded(outcome);
+    if (!givenUp) {
+        ReportRunResult(result, notifier_);
+    }
+    listener_.RunReported();
 }
 
 void ReportRunResult(const RunResult& result, UserNotifier& notifier)

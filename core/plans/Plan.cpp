@@ -3,47 +3,19 @@
 #include <limits>
 #include <utility>
 
-namespace {
-
-Plan Over(std::string directory, NameList names, std::vector<std::uint32_t> links, Plan::Target target)
+Plan Plan::SetAll(FileSet files, std::optional<FileTime> time, std::int64_t keepWithinNs)
 {
-    Plan plan;
-    plan.directory = std::move(directory);
-    plan.names = std::move(names);
-    plan.links = std::move(links);
-    plan.target = target;
-    return plan;
-}
-
-}  // namespace
-
-Plan Plan::SetAll(std::string directory, NameList names, std::vector<std::uint32_t> links, std::optional<FileTime> time,
-                  std::int64_t keepWithinNs)
-{
-    Plan plan = Over(std::move(directory), std::move(names), std::move(links), Target::Fixed);
-    plan.fixed = time;
-    plan.keepWithinNs = keepWithinNs;
-    return plan;
-}
-
-Plan Plan::ShiftAll(std::string directory, NameList names, std::vector<std::uint32_t> links, std::int64_t shiftNs)
-{
-    Plan plan = Over(std::move(directory), std::move(names), std::move(links), Target::Shifted);
-    plan.shiftNs = shiftNs;
-    return plan;
+    return {std::move(files), Purpose::Change, OneTime{time, keepWithinNs}};
 }
 
 Plan Plan::Restore(const ChangeRecord& record)
 {
-    Plan plan = Over(record.directory, record.names, record.links, Target::Recorded);
-    plan.purpose = Purpose::Restore;
-    plan.times = record.before;
-    plan.expected = record.after;
-    plan.stamps.reserve(record.sizes.size());
+    RecordedTimes recorded{record.before, record.after, {}};
+    recorded.stamps.reserve(record.sizes.size());
     for (const std::int64_t size : record.sizes) {
-        plan.stamps.push_back({{}, size, {}});
+        recorded.stamps.push_back({{}, size, {}});
     }
-    return plan;
+    return {record.files, Purpose::Restore, std::move(recorded)};
 }
 
 std::optional<FileTime> Shifted(const FileTime& time, std::int64_t nanoseconds)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -25,17 +26,9 @@ RunFailure SetFailure()
     return {kDateSetFailed, false};
 }
 
-std::string PathOf(const std::string& directory, std::string_view name)
-{
-    std::string path;
-    path.reserve(directory.size() + name.size());
-    path.append(directory).append(name);
-    return path;
-}
-
 // The files a run has set, by identity, so that a second name of one file
-// (a link, a hard link) is not taken for a change by someone else, nor
-// shifted twice. Asked rarely, so the index is built on the first question.
+// (a link, a hard link) is not taken for a change by someone else. Asked
+// rarely, so the index is built on the first question.
 class SetFiles {
 public:
     explicit SetFiles(std::size_t upTo) { list_.reserve(upTo); }
@@ -70,15 +63,20 @@ private:
 // What the plan wants of one file, as its open found it.
 enum class Decision { Set, Keep, ChangedSince, NoTarget };
 
-bool IsLink(const Plan& plan, std::size_t index)
+// The file at index as the plan saw it; a stamp of no file where it saw none.
+FileStamp StampAt(const RecordedTimes& recorded, std::size_t index)
 {
-    return LinkRuleAt(plan.links, index) == LinkRule::Follow;
+    return index < recorded.stamps.size() ? recorded.stamps[index] : FileStamp{};
 }
 
-// The file at index as the plan saw it; a stamp of no file where it saw none.
-FileStamp StampAt(const Plan& plan, std::size_t index)
+// What a restore has not given back from index on: kept to try again.
+void KeepFrom(std::size_t index, const Plan& plan, ChangeRecord& undo)
 {
-    return index < plan.stamps.size() ? plan.stamps[index] : FileStamp{};
+    const auto& recorded = std::get<RecordedTimes>(plan.target);
+    for (std::size_t i = index; i < plan.Size(); ++i) {
+        undo.Add(plan.files[i], recorded.times[i], recorded.expected[i], StampAt(recorded, i).size,
+                 plan.files.IsLink(i));
+    }
 }
 
 }  // namespace
@@ -99,17 +97,17 @@ public:
             const std::lock_guard<std::mutex> lock(job_.mutex_);
             RunResult& result = job_.result_;
             result.restore = plan_.purpose == Plan::Purpose::Restore;
-            result.undo.directory = plan_.directory;
-            result.newTimes.directory = plan_.directory;
+            result.undo.files = FileSet(plan_.files.Folder());
+            result.newTimes.directory = plan_.files.Folder();
             // Grown once rather than doubled along the way: on a million
             // files each doubling copies what is there.
             if (plan_.purpose == Plan::Purpose::Change) {
-                result.undo.Reserve(plan_.names);
+                result.undo.Reserve(plan_.files.Names());
             }
-            result.newTimes.Reserve(plan_.names);
+            result.newTimes.Reserve(plan_.files.Names());
         }
         const std::size_t total = plan_.Size();
-        const DirectorySession directory(platform_, plan_.directory);
+        const DirectorySession directory(platform_, plan_.files.Folder());
         // A time the volume cannot hold is refused before any file changes.
         if (const std::optional<TimeLimits> limits = directory.Limits(); limits && !Holds(*limits)) {
             Record([](RunResult& result) {
@@ -121,7 +119,7 @@ public:
             observer_.ResultReady();
             return;
         }
-        OpenPipeline files(platform_, directory, plan_.names, plan_.links, FileAccess::ReadWrite);
+        OpenPipeline files(platform_, directory, plan_.files.Names(), plan_.files.Links(), FileAccess::ReadWrite);
         std::size_t i = 0;
         bool stopped = false;
         for (; i < total; ++i) {
@@ -129,7 +127,7 @@ public:
                 stopped = true;
                 break;
             }
-            const std::string_view name = plan_.names[i];
+            const std::string_view name = plan_.files[i];
             observer_.Advance(i, total, name);
             const OpenedFile file = files.Take(i);
             if (!Handle(i, name, file, files)) {
@@ -147,21 +145,21 @@ private:
     bool Handle(std::size_t i, std::string_view name, const OpenedFile& file, OpenPipeline& files)
     {
         const bool restore = plan_.purpose == Plan::Purpose::Restore;
-        const bool link = IsLink(plan_, i);
+        const bool link = plan_.files.IsLink(i);
         if (!file.IsOpen()) {
             // A link where the listing saw a file: not what the plan saw.
             if (file.error == ELOOP && !link) {
                 return Record([&](RunResult& result) {
-                    result.changedSince.push_back(PathOf(plan_.directory, name));
+                    result.changedSince.push_back(plan_.files.PathOf(i));
                     result.unsettled.Add(name);
                     return true;
                 });
             }
             if (restore) {
-                return Record([&](RunResult& result) { return Skip(result, i, name, link, plan_.expected[i]); });
+                return Record([&](RunResult& result) { return Skip(result, i, name, link, Recorded().expected[i]); });
             }
             return Record([&](RunResult& result) {
-                result.failure = WriteOpenFailure(PathOf(plan_.directory, name));
+                result.failure = WriteOpenFailure(plan_.files.PathOf(i));
                 return false;
             });
         }
@@ -179,7 +177,7 @@ private:
                     // Another name of a file set already is no change by
                     // someone else: one file, reached by two names.
                     if (!setFiles_.Contains(file.identity)) {
-                        result.changedSince.push_back(PathOf(plan_.directory, name));
+                        result.changedSince.push_back(plan_.files.PathOf(i));
                         result.unsettled.Add(name);
                     }
                     return true;
@@ -257,58 +255,41 @@ private:
         if (plan_.purpose == Plan::Purpose::Restore) {
             return true;
         }
-        switch (plan_.target) {
-        case Plan::Target::Fixed:
-            return !plan_.fixed || limits.Hold(*plan_.fixed);
-        case Plan::Target::Recorded:
-            return std::all_of(plan_.times.begin(), plan_.times.end(),
-                               [&](const FileTime& time) { return limits.Hold(time); });
-        case Plan::Target::Shifted:
-            return true;  // each file's own: found file by file
+        if (const auto* one = std::get_if<OneTime>(&plan_.target)) {
+            return !one->time || limits.Hold(*one->time);
         }
-        return true;
+        const std::vector<FileTime>& times = Recorded().times;
+        return std::all_of(times.begin(), times.end(), [&](const FileTime& time) { return limits.Hold(time); });
     }
+
+    // The plan's times where it has recorded ones: every restore has.
+    const RecordedTimes& Recorded() const { return std::get<RecordedTimes>(plan_.target); }
 
     Decision Decide(std::size_t i, const OpenedFile& file, FileTime& target)
     {
         const FileTime& now = file.times.modified;
-        switch (plan_.target) {
-        case Plan::Target::Fixed: {
-            if (!plan_.fixed) {
+        if (const auto* one = std::get_if<OneTime>(&plan_.target)) {
+            if (!one->time) {
                 return Decision::NoTarget;
             }
-            target = *plan_.fixed;
+            target = *one->time;
             // Confirming the date a file shows already changes nothing.
-            const std::optional<FileTime> end = Shifted(target, plan_.keepWithinNs);
+            const std::optional<FileTime> end = Shifted(target, one->keepWithinNs);
             return end && !(now < target) && now < *end ? Decision::Keep : Decision::Set;
         }
-        case Plan::Target::Shifted: {
-            // A second name of a file moved already: once is enough.
-            if (setFiles_.Contains(file.identity)) {
-                return Decision::Keep;
-            }
-            const std::optional<FileTime> moved = Shifted(now, plan_.shiftNs);
-            if (!moved) {
-                return Decision::NoTarget;
-            }
-            target = *moved;
-            return Decision::Set;
+        const RecordedTimes& recorded = Recorded();
+        if (now != recorded.expected[i] || !StampAt(recorded, i).SameFileAs(file.Stamp())) {
+            return Decision::ChangedSince;
         }
-        case Plan::Target::Recorded:
-            if (now != plan_.expected[i] || !StampAt(plan_, i).SameFileAs(file.Stamp())) {
-                return Decision::ChangedSince;
-            }
-            target = plan_.times[i];
-            return target == now ? Decision::Keep : Decision::Set;
-        }
-        return Decision::NoTarget;
+        target = recorded.times[i];
+        return target == now ? Decision::Keep : Decision::Set;
     }
 
     // A restore passes the file over, to try again with the time it holds.
     bool Skip(RunResult& result, std::size_t i, std::string_view name, bool link, const FileTime& holds)
     {
-        result.skipped.push_back(PathOf(plan_.directory, name));
-        result.undo.Add(name, plan_.times[i], holds, StampAt(plan_, i).size, link);
+        result.skipped.push_back(plan_.files.PathOf(i));
+        result.undo.Add(name, Recorded().times[i], holds, StampAt(Recorded(), i).size, link);
         result.unsettled.Add(name);
         return true;
     }
@@ -336,10 +317,7 @@ private:
         result.stopped = stopped;
         // What a restore did not reach can be tried again.
         if (plan_.purpose == Plan::Purpose::Restore) {
-            for (std::size_t i = end; i < plan_.Size(); ++i) {
-                result.undo.Add(plan_.names[i], plan_.times[i], plan_.expected[i], StampAt(plan_, i).size,
-                                IsLink(plan_, i));
-            }
+            KeepFrom(end, plan_, result.undo);
         }
         job_.ready_ = true;
     }
@@ -370,10 +348,7 @@ RunResult PlanJob::TakeResult()
     taken_ = true;
     if (!ready_ && plan_->purpose == Plan::Purpose::Restore) {
         // The file in hand and those after it are not given back yet.
-        for (std::size_t i = reached_; i < plan_->Size(); ++i) {
-            result_.undo.Add(plan_->names[i], plan_->times[i], plan_->expected[i], StampAt(*plan_, i).size,
-                             IsLink(*plan_, i));
-        }
+        KeepFrom(reached_, *plan_, result_.undo);
     }
     return std::move(result_);
 }

@@ -45,9 +45,9 @@ void PreviewJob::NoteOpen(std::int64_t nanoseconds)
 PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t index)
 {
     PreviewRow row;
-    const std::string_view name = selection_.names[index];
+    const std::string_view name = selection_.files[index];
     row.name.assign(name);
-    const LinkRule links = LinkRuleAt(selection_.links, index);
+    const LinkRule links = selection_.files.Rule(index);
     const auto start = std::chrono::steady_clock::now();
     ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
     const OpenedFile& opened = file.File();
@@ -155,7 +155,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         rows_.resize(total);
         read_.assign(total, false);
     }
-    const DirectorySession directory(platform, selection_.directory);
+    const DirectorySession directory(platform, selection_.files.Folder());
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> readers;
     const auto growTo = [&](std::size_t count) {
@@ -187,7 +187,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         if (ready >= total) {
             break;
         }
-        observer.Advance(ready, total, selection_.names[ready]);
+        observer.Advance(ready, total, selection_.files[ready]);
         if (observer.ShouldStop()) {
             stop_ = true;
             break;
@@ -211,22 +211,18 @@ bool PreviewJob::IsComplete() const
 Plan PreviewJob::ToPlan() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    Plan plan;
-    plan.directory = selection_.directory;
-    plan.purpose = Plan::Purpose::Change;
-    plan.target = Plan::Target::Recorded;
+    Plan plan{FileSet(selection_.files.Folder()), Plan::Purpose::Change, RecordedTimes{}};
+    auto& recorded = std::get<RecordedTimes>(plan.target);
     for (std::size_t i = 0; i < readyCount_; ++i) {
         const PreviewRow& row = rows_[i];
         if (!row.currentKnown || !row.target || *row.target == row.current) {
             continue;
         }
-        if (LinkRuleAt(selection_.links, i) == LinkRule::Follow) {
-            plan.links.push_back(static_cast<std::uint32_t>(plan.names.Size()));
+        if (plan.files.Add(selection_.files[i], selection_.files.IsLink(i))) {
+            recorded.times.push_back(*row.target);
+            recorded.expected.push_back(row.current);
+            recorded.stamps.push_back(row.stamp);
         }
-        plan.names.Add(selection_.names[i]);
-        plan.times.push_back(*row.target);
-        plan.expected.push_back(row.current);
-        plan.stamps.push_back(row.stamp);
     }
     return plan;
 }

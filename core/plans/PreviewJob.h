@@ -31,7 +31,7 @@ class PreviewJob {
 public:
     PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
 
-    std::size_t Total() const { return selection_.names.Size(); }
+    std::size_t Total() const { return selection_.files.Size(); }
 
     // Reads every file on helpers, telling the sink of the rows on the
     // calling thread; returns once all are read or the observer asked to stop.

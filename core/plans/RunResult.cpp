@@ -3,19 +3,16 @@
 void ChangeRecord::Add(std::string_view name, const FileTime& was, const FileTime& now, std::int64_t size, bool link)
 {
     // The lists stay in step: a name the list cannot take has no times either.
-    if (names.Add(name)) {
+    if (files.Add(name, link)) {
         before.push_back(was);
         after.push_back(now);
         sizes.push_back(size);
-        if (link) {
-            links.push_back(static_cast<std::uint32_t>(names.Size() - 1));
-        }
     }
 }
 
 void ChangeRecord::Reserve(const NameList& upTo)
 {
-    names.Reserve(upTo.Size(), upTo.Bytes().size());
+    files.Reserve(upTo.Size(), upTo.Bytes().size());
     before.reserve(upTo.Size());
     after.reserve(upTo.Size());
     sizes.reserve(upTo.Size());

@@ -2,6 +2,7 @@
 
 #include "core/dates/FileTime.h"
 #include "core/names/NameList.h"
+#include "core/plans/FileSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,24 +11,19 @@
 #include <string_view>
 #include <vector>
 
-// The files a run changed in one directory (given with its trailing "/"),
-// each with its last-write time before the run and the one the run left.
-// links holds, ascending, the indices of names the listing saw as links to
-// a file: those are followed again when the change is taken back.
-// sizes tells each file from another put under its name since, as far as
-// a record kept for long can: its status change moves with the run's own
-// set, and a share may number its files anew once it has forgotten them
-// (sshfs does). Below zero: not known.
+// The files a run changed in one folder, each with its last-write time
+// before the run and the one the run left. A name the listing saw as a link
+// is followed again when the change is taken back. sizes tells each file from another put under its name since, as far
+// as a record kept for long can: its status change moves with the run's own set, and a share may number its files anew
+// once it has forgotten them (sshfs does). Below zero: not known.
 struct ChangeRecord {
-    std::string directory;
-    NameList names;
+    FileSet files;
     std::vector<FileTime> before;
     std::vector<FileTime> after;
     std::vector<std::int64_t> sizes;
-    std::vector<std::uint32_t> links;
 
-    std::size_t Size() const { return names.Size(); }
-    bool Empty() const { return names.Empty(); }
+    std::size_t Size() const { return files.Size(); }
+    bool Empty() const { return files.Empty(); }
     void Add(std::string_view name, const FileTime& was, const FileTime& now, std::int64_t size, bool link);
     // Room for as many names and bytes as a run may add, taken once.
     void Reserve(const NameList& upTo);

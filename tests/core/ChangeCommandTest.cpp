@@ -1,13 +1,12 @@
 #include "core/plans/ChangeCommand.h"
 #include "core/dates/DateDialog.h"
-#include "core/plans/FileBrowser.h"
 #include "core/plans/Platform.h"
 #include "core/plans/UserNotifier.h"
 #include "tests/support/FakeDateDialog.h"
 #include "tests/support/FakePlatform.h"
-#include "tests/support/ListBrowser.h"
+#include "tests/support/InlineCommand.h"
+#include "tests/support/ListedFolder.h"
 #include "tests/support/LoggingNotifier.h"
-#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,7 @@ protected:
         dialog.whileOpen = [this] { log.push_back("dialog"); };
     }
 
-    void Run() { RunChange(browser, dialog, platform, platform, notifier); }
+    void Run() { InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog); }
     // What the user and the files see, in order: opens run ahead of the sets
     // on other threads, so they are checked on their own.
     EventLog Seen() const { return platform.Events({"dialog", "set", "beep", "error", "open-r "}); }
@@ -44,7 +43,7 @@ protected:
     }
 
     EventLog log;
-    ListBrowser browser;
+    ListedFolder browser;
     FakeDateDialog dialog;
     FakePlatform platform{log};
     LoggingNotifier notifier{log};
@@ -169,16 +168,6 @@ TEST_F(ChangeCommandTest, NamesStayRawBytes)
     platform.files["/data/" + shiftJisName].time = FakePlatform::TimeOf(kOldDate);
     Run();
     EXPECT_EQ(DateOf("/data/" + shiftJisName), kConfirmedDate);
-}
-
-TEST(GetSelectFileName, GivesTheLastSelectedEntry)
-{
-    ListBrowser browser;
-    browser.names = {"a", "b", "c"};
-    browser.Select({});
-    EXPECT_EQ(GetSelectFileName(browser), "");
-    browser.Select({0, 1});
-    EXPECT_EQ(GetSelectFileName(browser), "b");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "core/plans/ScopedFile.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ForwardingPlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +85,12 @@ class OpenPipelineTest : public ::testing::TestWithParam<int> {
 protected:
     OpenPipelineTest()
     {
-        NameList names;
+        FileSet files("/d/");
         for (std::size_t i = 0; i < kFiles; ++i) {
-            names.Add(Numbered(i));
+            files.Add(Numbered(i), false);
             fake.files["/d/" + Numbered(i)].time = {1'000'000 + static_cast<std::int64_t>(i), 7};
         }
-        plan = Plan::SetAll("/d/", std::move(names), {}, FileTime{kNewDate, 0}, 0);
+        plan = Plan::SetAll(std::move(files), FileTime{kNewDate, 0}, 0);
     }
 
     std::vector<std::string> ExpectedSets(std::size_t count) const
@@ -159,7 +159,7 @@ TEST_P(OpenPipelineTest, TheLeadFollowsTheLatency)
     // open than the lead allows, twice over (the batch the run holds and the
     // closes it has not handed over yet).
     const DirectorySession directory(platform, "/d/");
-    OpenPipeline files(platform, directory, plan.names, {}, FileAccess::ReadWrite);
+    OpenPipeline files(platform, directory, plan.files.Names(), {}, FileAccess::ReadWrite);
     for (std::size_t i = 0; i < kFiles; ++i) {
         const OpenedFile file = files.Take(i);
         ASSERT_TRUE(file.IsOpen());

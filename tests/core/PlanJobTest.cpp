@@ -3,7 +3,7 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ForwardingPlatform.h"
 #include "tests/support/LoggingNotifier.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,17 @@ class PlanJobTest : public ::testing::Test {
 protected:
     PlanJobTest()
     {
-        NameList names;
         for (const char* name : {"A", "B", "C"}) {
-            names.Add(name);
+            files.Add(name, false);
             platform.files[std::string("/d/") + name].time = {1'000'000 + name[0], 500 + name[0]};
         }
-        plan = Plan::SetAll("/d/", std::move(names), {}, FileTime{kNewDate, 0}, 0);
+        plan = Plan::SetAll(files, FileTime{kNewDate, 0}, 0);
+    }
+
+    // The three files, each to get times[i] where it still has expected[i].
+    Plan Recorded(std::vector<FileTime> times, std::vector<FileTime> expected) const
+    {
+        return {files, Plan::Purpose::Change, RecordedTimes{std::move(times), std::move(expected), {}}};
     }
 
     FileTime Time(const char* name) { return platform.files[std::string("/d/") + name].time; }
@@ -55,6 +60,7 @@ protected:
     EventLog log;
     FakePlatform platform{log};
     LoggingNotifier notifier{log};
+    FileSet files{"/d/"};
     Plan plan;
     StopAfter endless{SIZE_MAX};
 };
@@ -67,8 +73,8 @@ TEST_F(PlanJobTest, RemembersEachChangedFileWithItsTimesInListOrder)
     EXPECT_EQ(endless.advances, (std::vector<std::string>{"0/3 A", "1/3 B", "2/3 C"}));
     EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/B", "set /d/C"}));
     ASSERT_EQ(result.undo.Size(), 3u);
-    EXPECT_EQ(result.undo.directory, "/d/");
-    EXPECT_EQ(result.undo.names[1], "B");
+    EXPECT_EQ(result.undo.files.Folder(), "/d/");
+    EXPECT_EQ(result.undo.files[1], "B");
     EXPECT_EQ(result.undo.before[1], (FileTime{1'000'000 + 'B', 500 + 'B'}));
     EXPECT_EQ(result.undo.after[1], (FileTime{kNewDate, 0}));
     ASSERT_EQ(result.newTimes.Size(), 3u);
@@ -87,7 +93,7 @@ TEST_F(PlanJobTest, FailureAndStopEndTheRunAndKeepWhatWasChanged)
     EXPECT_TRUE(result.failure->warningSound);
     EXPECT_TRUE(platform.AllClosed());
     ASSERT_EQ(result.undo.Size(), 1u);  // A can be taken back
-    EXPECT_EQ(result.undo.names[0], "A");
+    EXPECT_EQ(result.undo.files[0], "A");
 
     platform.files["/d/B"] = {};
     platform.files["/d/B"].setFails = true;
@@ -150,8 +156,8 @@ TEST_F(PlanJobTest, RestoreSkipsWhatItCannotGiveBackAndKeepsItForAnotherTry)
     EXPECT_EQ(restore.skipped, (std::vector<std::string>{"/d/A", "/d/B"}));
     EXPECT_EQ(Time("C"), (FileTime{1'000'000 + 'C', 500 + 'C'}));  // restored all the same
     ASSERT_EQ(restore.undo.Size(), 2u);
-    EXPECT_EQ(restore.undo.names[0], "A");
-    EXPECT_EQ(restore.undo.names[1], "B");
+    EXPECT_EQ(restore.undo.files[0], "A");
+    EXPECT_EQ(restore.undo.files[1], "B");
     EXPECT_TRUE(platform.AllClosed());
 
     platform.files["/d/A"].setFails = false;
@@ -171,7 +177,7 @@ TEST_F(PlanJobTest, AStoppedRestoreKeepsWhatItDidNotReach)
     EXPECT_TRUE(restore.stopped);
     EXPECT_EQ(Time("A"), (FileTime{1'000'000 + 'A', 500 + 'A'}));
     ASSERT_EQ(restore.undo.Size(), 2u);
-    EXPECT_EQ(restore.undo.names[0], "B");
+    EXPECT_EQ(restore.undo.files[0], "B");
     EXPECT_EQ(restore.undo.after[1], (FileTime{kNewDate, 0}));
 }
 
@@ -183,7 +189,7 @@ TEST_F(PlanJobTest, AFileThatAlreadyHadTheDateHasNothingToTakeBack)
     EXPECT_EQ(change.done, 3u);
     EXPECT_EQ(change.newTimes.Size(), 3u);
     ASSERT_EQ(change.undo.Size(), 2u);
-    EXPECT_EQ(change.undo.names[1], "C");
+    EXPECT_EQ(change.undo.files[1], "C");
 }
 
 TEST_F(PlanJobTest, EachTargetFindsEachFilesNewTime)
@@ -197,28 +203,12 @@ TEST_F(PlanJobTest, EachTargetFindsEachFilesNewTime)
     const FileTime a{1'000, 5};
     const FileTime b{5'000, 7};
     const FileTime c{9'000, 999'999'999};
-    NameList names{"A", "B", "C"};
     // B already lies within the confirmed two-second step: left exactly as it is.
     const FileTime step{b.seconds - 1, 0};
-    Plan recorded = Plan::SetAll("/d/", names, {}, std::nullopt, 0);
-    recorded.target = Plan::Target::Recorded;
-    recorded.times = {{7, 1}, {8, 2}, {9, 3}};
-    recorded.expected = {a, {1, 1}, c};  // B moved since it was read
     const std::vector<Case> cases = {
-        {"fixed", Plan::SetAll("/d/", names, {}, step, 2'000'000'000), {step, b, step}, {"set /d/A", "set /d/C"}},
-        {"shift forward, keeping the fraction",
-         Plan::ShiftAll("/d/", names, {}, 93'600'000'000'000),
-         {{a.seconds + 93'600, a.nanoseconds},
-          {b.seconds + 93'600, b.nanoseconds},
-          {c.seconds + 93'600, c.nanoseconds}},
-         {"set /d/A", "set /d/B", "set /d/C"}},
-        {"shift back across a second",
-         Plan::ShiftAll("/d/", names, {}, -600'000'000),
-         {{a.seconds - 1, a.nanoseconds + 400'000'000},
-          {b.seconds - 1, b.nanoseconds + 400'000'000},
-          {c.seconds, 399'999'999}},
-         {"set /d/A", "set /d/B", "set /d/C"}},
-        {"recorded", recorded, {{7, 1}, b, {9, 3}}, {"set /d/A", "set /d/C"}},
+        {"one time", Plan::SetAll(files, step, 2'000'000'000), {step, b, step}, {"set /d/A", "set /d/C"}},
+        // B moved since it was read.
+        {"recorded", Recorded({{7, 1}, {8, 2}, {9, 3}}, {a, {1, 1}, c}), {{7, 1}, b, {9, 3}}, {"set /d/A", "set /d/C"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -238,10 +228,8 @@ TEST_F(PlanJobTest, EachTargetFindsEachFilesNewTime)
 
 TEST_F(PlanJobTest, AFileMovedSinceThePlanIsLeftAloneAndNamed)
 {
-    plan.target = Plan::Target::Recorded;
-    plan.times = {{7, 0}, {8, 0}, {9, 0}};
-    plan.expected = {Time("A"), {1, 1}, Time("C")};
-    const RunResult result = RunPlan(plan, platform, endless);
+    const RunResult result =
+        RunPlan(Recorded({{7, 0}, {8, 0}, {9, 0}}, {Time("A"), {1, 1}, Time("C")}), platform, endless);
     EXPECT_FALSE(result.failure);
     EXPECT_EQ(result.changedSince, std::vector<std::string>{"/d/B"});
     EXPECT_EQ(result.unsettled, NameList{"B"});  // its row is read again
@@ -292,7 +280,6 @@ TEST_F(PlanJobTest, EachVolumeKeepsTimesAsFinelyAsItCan)
          1,
          true},
     };
-    NameList names{"A", "B", "C"};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         for (const auto& [name, time] : {std::pair{"/d/A", a}, std::pair{"/d/B", b}, std::pair{"/d/C", c}}) {
@@ -300,11 +287,7 @@ TEST_F(PlanJobTest, EachVolumeKeepsTimesAsFinelyAsItCan)
             platform.files[name].time = time;
             test.volume(platform.files[name]);
         }
-        Plan recorded = Plan::SetAll("/d/", names, {}, std::nullopt, 0);
-        recorded.target = Plan::Target::Recorded;
-        recorded.times = wanted;
-        recorded.expected = {a, b, c};
-        const RunResult result = RunPlan(recorded, platform, endless);
+        const RunResult result = RunPlan(Recorded(wanted, {a, b, c}), platform, endless);
         EXPECT_EQ((std::vector<FileTime>{Time("A"), Time("B"), Time("C")}), test.after);
         EXPECT_EQ(result.done, test.done);
         EXPECT_EQ(result.failure.has_value(), test.done < 3);
@@ -329,10 +312,7 @@ TEST_F(PlanJobTest, ATimeTheVolumeCannotHoldIsRefusedBeforeAnyFileChanges)
     EXPECT_TRUE(result.undo.Empty());
 
     // One file's time beyond is enough; a restore asks for times the volume held.
-    Plan recorded = plan;
-    recorded.target = Plan::Target::Recorded;
-    recorded.times = {{7, 0}, {kNewDate, 0}, {9, 0}};
-    recorded.expected = {Time("A"), Time("B"), Time("C")};
+    Plan recorded = Recorded({{7, 0}, {kNewDate, 0}, {9, 0}}, {Time("A"), Time("B"), Time("C")});
     result = RunPlan(recorded, platform, endless);
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(platform.Events({"set"}), EventLog{});
@@ -349,10 +329,9 @@ TEST_F(PlanJobTest, AnotherFileUnderAListedNameIsLeftAloneThoughItsTimeIsTheSame
         platform.files[name].size = 100;
         platform.files[name].changed = {77, 0};
     }
-    plan.target = Plan::Target::Recorded;
-    plan.times = {{7, 0}, {8, 0}, {9, 0}};
-    plan.expected = {Time("A"), Time("B"), Time("C")};
-    plan.stamps = {{{1, 0}, 100, {77, 0}}, {{1, 1}, 100, {77, 0}}, {{1, 2}, 100, {77, 0}}};
+    plan = Recorded({{7, 0}, {8, 0}, {9, 0}}, {Time("A"), Time("B"), Time("C")});
+    std::get<RecordedTimes>(plan.target).stamps = {
+        {{1, 0}, 100, {77, 0}}, {{1, 1}, 100, {77, 0}}, {{1, 2}, 100, {77, 0}}};
     platform.files["/d/B"].inode = 42;         // renamed over it
     platform.files["/d/C"].changed = {78, 0};  // rewritten, its time copied back
     const RunResult result = RunPlan(plan, platform, endless);
@@ -371,10 +350,14 @@ TEST_F(PlanJobTest, ALinkInAListedFilesPlaceIsNotFollowed)
     EXPECT_EQ(platform.Events({"set"}), (EventLog{"set /d/A", "set /d/C"}));
 
     // Listed as a link, it is followed, and again when taken back.
-    plan.links = {1};
-    result = RunPlan(plan, platform, endless);
+    FileSet listed("/d/");
+    for (const char* name : {"A", "B", "C"}) {
+        listed.Add(name, name[0] == 'B');
+    }
+    result = RunPlan(Plan::SetAll(listed, FileTime{kNewDate, 0}, 0), platform, endless);
     EXPECT_EQ(Time("B"), (FileTime{kNewDate, 0}));
-    EXPECT_EQ(result.undo.links, std::vector<std::uint32_t>{0});  // B is the record's first
+    EXPECT_EQ(std::vector<std::uint32_t>(result.undo.files.Links().begin(), result.undo.files.Links().end()),
+              std::vector<std::uint32_t>{0});  // B is the record's first
     RunPlan(Plan::Restore(result.undo), platform, endless);
     EXPECT_EQ(Time("B"), b);
 }
@@ -530,7 +513,7 @@ TEST_F(PlanJobTest, ARunGivenUpOnKeepsEveryFileWhoseSetReturned)
     EXPECT_FALSE(job.IsResultReady());
     EXPECT_EQ(taken.done, 2u);
     ASSERT_EQ(taken.undo.Size(), 2u);
-    EXPECT_EQ(taken.undo.names[1], "B");
+    EXPECT_EQ(taken.undo.files[1], "B");
     // The open comes back at last, long after the window has told the user
     // what the run did: C is closed untouched, and nobody is told twice.
     gated.Release();

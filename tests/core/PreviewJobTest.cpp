@@ -5,7 +5,7 @@
 #include "core/plans/PreviewRowSink.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ForwardingPlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +65,9 @@ class PreviewJobTest : public ::testing::Test {
 protected:
     Selection Select(const std::vector<std::string>& names)
     {
-        Selection selection;
-        selection.directory = "/p/";
+        Selection selection{FileSet("/p/")};
         for (const std::string& name : names) {
-            selection.names.Add(name);
+            selection.files.Add(name, false);
             platform.files["/p/" + name].time = {kOwnTime, 250'000'000};
         }
         return selection;
@@ -282,6 +281,44 @@ TEST_F(PreviewJobTest, TheChangeSetsWhatWasShownAndLeavesAFileThatMovedSince)
     EXPECT_EQ(platform.files["/p/a"].time, (FileTime{kOwnTime, 250'000'000}));
 }
 
+// A shift moves each file's own time on the instant, the fraction kept and
+// carried across a second, as the preview read it.
+TEST_F(PreviewJobTest, AShiftMovesEachFilesOwnTime)
+{
+    const FileTime a{kOwnTime, 5};
+    const FileTime b{kOwnTime + 4'000, 700'000'000};
+    const FileTime c{kOwnTime + 8'000, 999'999'999};
+    const struct {
+        const char* what;
+        std::int64_t shiftNs;
+        std::vector<FileTime> after;  // a, b, c
+    } cases[] = {
+        {"forward a day and two hours",
+         93'600'000'000'000,
+         {{a.seconds + 93'600, a.nanoseconds},
+          {b.seconds + 93'600, b.nanoseconds},
+          {c.seconds + 93'600, c.nanoseconds}}},
+        {"back across a second",
+         -600'000'000,
+         {{a.seconds - 1, a.nanoseconds + 400'000'000}, {b.seconds, 100'000'000}, {c.seconds, 399'999'999}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Selection selection = Select({"a", "b", "c"});
+        platform.files["/p/a"].time = a;
+        platform.files["/p/b"].time = b;
+        platform.files["/p/c"].time = c;
+        Preview(std::move(selection), PreviewWay::Shift, test.shiftNs);
+        const RunResult result = RunPlan(job->ToPlan(), platform);
+        EXPECT_FALSE(result.failure);
+        EXPECT_EQ((std::vector<FileTime>{platform.files["/p/a"].time, platform.files["/p/b"].time,
+                                         platform.files["/p/c"].time}),
+                  test.after);
+        EXPECT_EQ(result.undo.Size(), 3u);
+        EXPECT_TRUE(platform.AllClosed());
+    }
+}
+
 TEST_F(PreviewJobTest, FilesWithoutANewTimeAreNotInThePlan)
 {
     Selection selection = Select({"x.txt", "IMG_20240203_123456.jpg", "missing"});
@@ -289,7 +326,7 @@ TEST_F(PreviewJobTest, FilesWithoutANewTimeAreNotInThePlan)
     const std::vector<PreviewRow> rows = Preview(std::move(selection), PreviewWay::NameTime);
     EXPECT_EQ(rows[2].reason, "開けません");
     const Plan plan = job->ToPlan();
-    EXPECT_EQ(plan.names, NameList{"IMG_20240203_123456.jpg"});
+    EXPECT_EQ(plan.files.Names(), NameList{"IMG_20240203_123456.jpg"});
 }
 
 // A new time outside the years the date dialog takes (local time: UTC in the

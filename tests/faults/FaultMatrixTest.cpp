@@ -5,13 +5,13 @@
 #include "core/names/FileMask.h"
 #include "core/plans/ChangeCommand.h"
 #include "core/plans/ChangeMessages.h"
-#include "core/plans/FileBrowser.h"
 #include "core/plans/UserNotifier.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/FakeDateDialog.h"
-#include "tests/support/ListBrowser.h"
+#include "tests/support/InlineCommand.h"
+#include "tests/support/ListedFolder.h"
 #include "tests/support/RecordingNotifier.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
@@ -112,7 +112,7 @@ class FaultMatrix : public ::testing::Test {
 protected:
     TempDir temp;
     PosixPlatform platform;
-    ListBrowser browser;
+    ListedFolder browser;
     FakeDateDialog dialog;
     RecordingNotifier notifier;
 
@@ -142,7 +142,7 @@ protected:
                       const std::vector<std::string>& replaced = {})
     {
         auto before = Snapshot(temp.Path());
-        RunChange(browser, dialog, platform, platform, notifier);
+        InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
         const auto after = Snapshot(temp.Path());
         EXPECT_EQ(notifier.events, events);
         for (const std::string& name : changed) {
@@ -272,7 +272,7 @@ TEST_F(FaultMatrix, AReadOnlyFileStopsTheChangeForAnUnprivilegedUser)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChange(browser, dialog, unprivileged, unprivileged, recorder);
+        InlineCommand(unprivileged, unprivileged, recorder).Change(browser.Selected(), dialog);
         return recorder.events == std::vector<std::string>{"beep", WriteOpenFailed("b")};
     }));
     const auto after = Snapshot(temp.Path());
@@ -294,7 +294,7 @@ TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
     EXPECT_TRUE(RunUnprivileged([&] {
         RecordingNotifier recorder;
         PosixPlatform unprivileged;
-        RunChange(browser, dialog, unprivileged, unprivileged, recorder);
+        InlineCommand(unprivileged, unprivileged, recorder).Change(browser.Selected(), dialog);
         return recorder.events == std::vector<std::string>{"日付がｾｯﾄできません。"};
     }));
     EXPECT_TRUE(Snapshot(temp.Path()).at("theirs") == before.at("theirs"));
@@ -316,7 +316,7 @@ TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
             ::_exit(77);
         }
         browser.SelectAll();
-        RunChange(browser, dialog, platform, platform, notifier);
+        InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
         struct stat status {};
         ::stat(PathOf("a").c_str(), &status);
         const bool ok =
@@ -369,7 +369,7 @@ TEST_F(FaultMatrix, ALinkChangesItsTargetNotItself)
     browser.names = {"link"};
     browser.SelectAll();
     const auto before = Snapshot(temp.Path());
-    RunChange(browser, dialog, platform, platform, notifier);
+    InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
     const auto after = Snapshot(temp.Path());
     EXPECT_TRUE(notifier.events.empty());
     EXPECT_EQ(after.at("target").mtime.tv_sec, kConfirmed);
@@ -433,7 +433,7 @@ TEST_F(FaultMatrix, ADirectoryDeeperThanPathMaxIsReportedNotMisused)
     browser.directory = deep;
     browser.names = {"deep.txt"};
     browser.SelectAll();
-    RunChange(browser, dialog, platform, platform, notifier);
+    InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
     EXPECT_EQ(notifier.events, std::vector<std::string>{"読み込みファイル" + deep + "/deep.txtがオープンできません。"});
     EXPECT_FALSE(dialog.shown);
 }
@@ -465,7 +465,7 @@ TEST_F(FaultMatrix, AFilePathLongerThanPathMaxWorksAloneAndInAGroup)
             browser.selected[static_cast<std::size_t>(i)] = true;
         }
         notifier.events.clear();
-        RunChange(browser, dialog, platform, platform, notifier);
+        InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
         EXPECT_TRUE(notifier.events.empty()) << selection.size() << " selected: " << notifier.events.front();
         EXPECT_TRUE(dialog.shown);
     }
@@ -520,7 +520,7 @@ TEST_F(FaultMatrix, ARemovedDirectoryReportsTheFirstFile)
     browser.names = {"a", "b"};
     browser.SelectAll();
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
-    RunChange(browser, dialog, platform, platform, notifier);
+    InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + gone + "/aがｵｰﾌﾟﾝできません。"}));
 }
 
@@ -531,9 +531,9 @@ protected:
     {
         browser.names = names;
         browser.SelectAll();
-        Selection selection = SelectionOf(browser);
-        return Plan::SetAll(std::move(selection.directory), std::move(selection.names), std::move(selection.links),
-                            platform.LocalDateToTime(0x58A6645C), kPackedSecondStepNs);  // 2024-05-06 12:34:56
+        Selection selection = browser.Selected();
+        return Plan::SetAll(std::move(selection.files), platform.LocalDateToTime(0x58A6645C),
+                            kPackedSecondStepNs);  // 2024-05-06 12:34:56
     }
 
     time_t MtimeOf(const std::string& name) const
@@ -565,8 +565,8 @@ TEST_F(UndoOnRealFiles, ARestoreGivesBackEveryFileItCanAndKeepsTheRestForLater)
     EXPECT_TRUE(restore.changedSince.empty());
     EXPECT_EQ(restore.skipped, (std::vector<std::string>{PathOf("f2"), PathOf("f3"), PathOf("f4")}));
     ASSERT_EQ(restore.undo.Size(), 3u);  // kept for a later Ctrl+Z
-    EXPECT_EQ(restore.undo.names[0], "f2");
-    EXPECT_EQ(restore.undo.names[2], "f4");
+    EXPECT_EQ(restore.undo.files[0], "f2");
+    EXPECT_EQ(restore.undo.files[2], "f4");
 
     // f3 comes back: a later Ctrl+Z gives it back and still skips the others.
     ASSERT_EQ(::unlink(PathOf("f3").c_str()), 0);
@@ -601,7 +601,7 @@ TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
     AddFile("file");
     ASSERT_EQ(::link(PathOf("file").c_str(), PathOf("hard").c_str()), 0);
     ChangeRecord record;
-    record.directory = temp.Path() + "/";
+    record.files = FileSet(temp.Path());
     const FileTime old{kOld, 0};
     const FileTime changed{kConfirmed, 0};
     record.Add("file", old, changed, -1, false);

@@ -6,9 +6,9 @@
 #include "core/dates/DateDialog.h"
 #include "core/plans/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
-#include "tests/support/ListBrowser.h"
+#include "tests/support/InlineCommand.h"
+#include "tests/support/ListedFolder.h"
 #include "tests/support/RecordingNotifier.h"
-#include "tests/support/RunChange.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(ShareFaults, ALockedFileStopsTheRunThereAndAFifoAheadIsNeverOpened)
         GTEST_SKIP() << "no FUSE share: run through tests/support/with-loopfs.sh";
     }
     constexpr int kFiles = 1000;
-    ListBrowser browser;
+    ListedFolder browser;
     browser.directory = mount;
     for (int i = 1; i <= kFiles; ++i) {
         const std::string path = source + "/" + Numbered(i);
@@ -108,7 +108,7 @@ TEST(ShareFaults, ALockedFileStopsTheRunThereAndAFifoAheadIsNeverOpened)
     PosixPlatform platform;
     ConfirmingDialog dialog;
     RecordingNotifier notifier;
-    RunChange(browser, dialog, platform, platform, notifier);
+    InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
     ::close(holder);
 
     EXPECT_EQ(notifier.events, (std::vector<std::string>{"beep", "ﾌｧｲﾙ" + mount + "/f0500がｵｰﾌﾟﾝできません。"}));

@@ -4,7 +4,7 @@
 // Without the harness every case skips.
 #include "core/dates/PackedFileDate.h"
 #include "platform/PosixPlatform.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
     if (source.empty() || mount.empty()) {
         GTEST_SKIP() << "no sshfs share: run through tests/support/with-sshfs.sh";
     }
-    NameList names;
+    FileSet files(mount);
     for (int i = 0; i < 20; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         const std::string path = source + "/" + name;
@@ -48,13 +48,12 @@ TEST(Sshfs, AChangeAndItsRestoreLeaveTheAccessTimeOnTheServer)
         const timespec times[2] = {{kAccessed + i, 0}, {kModified + i, 0}};
         ASSERT_EQ(::futimens(fd, times), 0);
         ::close(fd);
-        names.Add(name);
+        files.Add(name, false);
     }
     PosixPlatform platform;
     const FileTime newTime = *platform.LocalDateToTime(*PackFileDate({2024, 5, 6, 12, 34, 56, 0}, kLastSettableYear));
 
-    const RunResult change =
-        RunPlan(Plan::SetAll(mount + "/", std::move(names), {}, newTime, kPackedSecondStepNs), platform);
+    const RunResult change = RunPlan(Plan::SetAll(std::move(files), newTime, kPackedSecondStepNs), platform);
     ASSERT_FALSE(change.failure) << change.failure->message;
     ASSERT_EQ(change.done, 20u);
     for (int i = 0; i < 20; ++i) {

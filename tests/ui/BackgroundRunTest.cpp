@@ -219,11 +219,13 @@ private slots:
         QCOMPARE(MainForm->ProgressForm->windowTitle(), QStringLiteral("日付の変更"));
 
         // A second 変更 while it runs is refused, with the warning sound.
-        ModalDriver noDialog([](QWidget* modal) { modal->close(); });
-        MainForm->ChangeBitBtnClick();
-        QVERIFY(!noDialog.Reached());
-        QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
-        notifier.events.clear();
+        {
+            ModalDriver noDialog([](QWidget* modal) { modal->close(); });
+            MainForm->ChangeBitBtnClick();
+            QVERIFY(!noDialog.Reached());
+            QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
+            notifier.events.clear();
+        }
 
         QTest::keyClick(MainForm->ProgressForm, Qt::Key_Escape);
         QVERIFY(finished.wait(5000));
@@ -239,8 +241,11 @@ private slots:
         for (int i = changed; i < 400; ++i) {
             QCOMPARE(StatOf(PathOf(Numbered(i))).st_mtim.tv_sec, time_t(1'200'000'000 + i));
         }
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(changed));
         QCOMPARE(Status(), QStringLiteral("400 個中 %1 個のファイルを変更して中止しました。").arg(changed));
+        // Ctrl+Z takes back exactly those.
+        MainForm->UndoLastChange();
+        QVERIFY(finished.wait());
+        QCOMPARE(Status(), QStringLiteral("%1 個のファイルを元に戻しました。").arg(changed));
     }
 
     void closingDuringARunEndsItAfterTheFileInHandFirst()
@@ -465,7 +470,6 @@ private slots:
         QSignalSpy finished(MainForm, &TMainForm::RunFinished);
         ChangeAll();
         QVERIFY(finished.wait());
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(3));
 
         // Another program touches the middle file after the change.
         const timespec touched[2] = {{0, UTIME_OMIT}, {1'300'000'000, 5}};
@@ -482,6 +486,9 @@ private slots:
 
         PressUndo();
         QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(
+            Status(),
+            QStringLiteral("2 個のファイルを元に戻しました。1 個はほかのプログラムが変えていたため、そのままです。"));
         for (const int i : {0, 2}) {
             const struct stat status = StatOf(PathOf(Numbered(i)));
             QCOMPARE(status.st_mtim.tv_sec, time_t(1'200'000'000 + i));
@@ -544,7 +551,6 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("日付は変わりませんでした。"));
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_nsec, 123'456'789L);
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(1));
 
         // The closed dialog may still count as active for a moment.
         MainForm->activateWindow();
@@ -626,12 +632,12 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(notifier.events, std::vector<std::string>{"日付がｾｯﾄできません。"});
         QCOMPARE(Status(), QStringLiteral("5 個中 2 個のファイルを変更し、「f0002.txt」で止まりました。"));
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(2));
         QCOMPARE(StatOf(PathOf(Numbered(3))).st_mtim.tv_sec, time_t(1'200'000'003));
         slow.Release();
         // Ctrl+Z gives both back, to the nanosecond.
         PressUndo();
         QVERIFY(finished.wait(5000));
+        QCOMPARE(Status(), QStringLiteral("2 個のファイルを元に戻しました。"));
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_nsec, 123'456'789);
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_sec, time_t(1'200'000'001));
     }
@@ -710,7 +716,6 @@ private slots:
         QVERIFY(notifier.events.empty());
         QCOMPARE(Status(), QStringLiteral("5 個中 0 個のファイルを変更して中止しました。"
                                           "「f0000.txt」は応答がなく、日付が変わったかどうか分かりません。"));
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
 
         // The window takes input again, and closes without waiting for the call.
         const int opened = slow.writeOpens.load();

@@ -153,7 +153,7 @@ private slots:
         QApplication::sendEvent(form->EditY, &commit);
         QTest::keyClick(form->EditY, Qt::Key_Return);
         QVERIFY(notifier.events.empty());
-        QCOMPARE(form->ModalResult(), 1);
+        QCOMPARE(form->result(), 1);
         QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("2024/5/6 07:05:03"));
     }
 
@@ -199,7 +199,7 @@ private slots:
         QTest::keyClick(form->EditS, Qt::Key_Return);
         QVERIFY(notifier.events.empty());
         QVERIFY(!form->isVisible());
-        QCOMPARE(form->ModalResult(), 1);
+        QCOMPARE(form->result(), 1);
         QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("2024/5/6 7:5:3"));
         QCOMPARE(form->DateTimeText(), std::string("2024/5/6 7:5:3"));
     }
@@ -209,7 +209,7 @@ private slots:
         Fill({"2024", "5", "6", "7", "5", "3"});
         QTest::keyClick(form->EditM, Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QCOMPARE(form->ModalResult(), 2);
+        QCOMPARE(form->result(), 2);
         QCOMPARE(form->DateTimeLabel->text(), QStringLiteral("DateTimeLabel"));
     }
 

@@ -16,6 +16,7 @@
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
+#include "ui/widgets/TStatusLine.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -132,10 +133,11 @@ private slots:
         QFETCH(bool, menuKey);
         QFETCH(bool, changedBefore);
         if (changedBefore) {
+            QSignalSpy finished(MainForm, &TMainForm::RunFinished);
             PickFromMenu(Qt::Key_N);
             QTRY_VERIFY(Preview() != nullptr && Preview()->Complete());
             QTest::keyClick(Preview(), Qt::Key_Return);
-            QTRY_VERIFY(!MainForm->IsRunning() && MainForm->UndoableCount() > 0);
+            QTRY_COMPARE(finished.count(), 1);
         }
         TFileListBox* list = MainForm->FileListBox1;
         MainForm->activateWindow();
@@ -178,10 +180,9 @@ private slots:
         QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_sec, kOwn);
         QCOMPARE(MTimeOf(PathOf("DSC_0001.JPG")).tv_nsec, kOwnNs);
         QTRY_VERIFY(!MainForm->IsRunning());
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(2));
 
         MainForm->UndoLastChange();
-        QTRY_VERIFY(!MainForm->IsRunning() && MainForm->UndoableCount() == 0);
+        QTRY_COMPARE(MainForm->StatusLine->Text(), QStringLiteral("2 個のファイルを元に戻しました。"));
         for (const char* name : {"IMG_20240203_123456.jpg", "PXL_20240203_123456789.jpg"}) {
             QCOMPARE(MTimeOf(PathOf(name)).tv_sec, kOwn);
             QCOMPARE(MTimeOf(PathOf(name)).tv_nsec, kOwnNs);
@@ -354,7 +355,8 @@ private slots:
         slow.Release();
         QVERIFY(!MainForm->IsRunning());
         QCOMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, kOwn);
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
+        MainForm->UndoLastChange();
+        QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("元に戻す変更はありません。"));
     }
 
     void cancellingThePreviewChangesNothing()
@@ -365,7 +367,8 @@ private slots:
         QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
         QVERIFY(!MainForm->IsRunning());
         QCOMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, kOwn);
-        QCOMPARE(MainForm->UndoableCount(), std::size_t(0));
+        MainForm->UndoLastChange();
+        QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("元に戻す変更はありません。"));
     }
 };
 

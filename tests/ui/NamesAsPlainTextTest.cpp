@@ -3,7 +3,7 @@
 #include "core/plans/ChangeCommand.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
-#include "tests/support/RunChange.h"
+#include "tests/support/RunPlan.h"
 #include "tests/ui/FolderAnswer.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
@@ -269,10 +269,9 @@ private slots:
         // The messages: a file that cannot be opened, files changed since a
         // change, a folder that cannot be read. Each name stays on its line.
         RecordingNotifier messages;
-        NameList names;
-        names.Add(bytes);
-        RunResult result =
-            RunPlan(Plan::SetAll("/nonexistent-folder/", std::move(names), {}, FileTime{1, 0}, 0), platform);
+        FileSet missing("/nonexistent-folder/");
+        missing.Add(bytes, false);
+        RunResult result = RunPlan(Plan::SetAll(std::move(missing), FileTime{1, 0}, 0), platform);
         QVERIFY(result.failure.has_value());
         result.changedSince = {folder, "/tmp/b.txt"};
         ReportRunResult(result, messages);

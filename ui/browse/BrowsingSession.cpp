@@ -297,24 +297,16 @@ Selection BrowsingSession::SelectionOf(const std::vector<int>& rows) const
     if (!listing_ || rows.empty()) {
         return selection;
     }
-    selection.directory = listing_->directory;
-    // '/' never occurs inside a multi-byte UTF-8 sequence, so the last byte
-    // is the last character here.
-    if (selection.directory.empty() || selection.directory.back() != '/') {
-        selection.directory.push_back('/');
-    }
+    selection.files = FileSet(listing_->directory);
     const NameList& files = *listing_->files;
     const NameList& links = listing_->fileLinks;
-    selection.names.Reserve(rows.size(), rows.size() * 16);
+    selection.files.Reserve(rows.size(), rows.size() * 16);
     for (const int row : rows) {
         if (row < 0 || static_cast<std::size_t>(row) >= files.Size()) {
             continue;
         }
         const std::string_view name = files[static_cast<std::size_t>(row)];
-        if (!links.Empty() && IsAmong(links, name)) {
-            selection.links.push_back(static_cast<std::uint32_t>(selection.names.Size()));
-        }
-        selection.names.Add(name);
+        selection.files.Add(name, !links.Empty() && IsAmong(links, name));
     }
     return selection;
 }

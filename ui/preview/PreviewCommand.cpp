@@ -57,7 +57,7 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
         notifier_.WarningSound();
         return;
     }
-    const std::size_t total = selection.names.Size();
+    const std::size_t total = selection.files.Size();
     job_ = std::make_shared<PreviewJob>(std::move(selection), way, shiftNs);
     feed_ = std::make_shared<PreviewFeed>();
     readingEnded_ = false;

@@ -1,31 +1,29 @@
 #pragma once
 
 #include "core/plans/ChangeCommand.h"
+#include "core/plans/OffThread.h"
 #include "core/plans/Plan.h"
-#include "core/plans/RunObserver.h"
 #include "core/plans/RunResult.h"
 #include "core/plans/Selection.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class Clock;
 class DateDialog;
 class Platform;
-class PlanJob;
 class ProgressTracker;
 class RunJob;
 class UserNotifier;
 
-// Runs the window's work on files: the change command (its start value, the
-// dialog, the plan), any other plan, and Ctrl+Z. One job at a time on a
-// worker, followed by the progress tracker. It keeps the last change's
-// record for Ctrl+Z, tells how each run ended, and lets the window close
-// once the job in hand has ended.
-class RunController : public QObject {
+// Runs the window's work on files: the change command, a preview's plan, and
+// Ctrl+Z. The command's steps that reach files run as jobs on workers, one at
+// a time, followed by the progress tracker. It keeps the last change's record
+// for Ctrl+Z, tells how each run ended, and lets the window close once the
+// job in hand has ended.
+class RunController : public QObject, private OffThread, private ChangeCommand::Listener {
     Q_OBJECT
 public:
     RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, ProgressTracker& tracker,
@@ -38,8 +36,8 @@ public:
     // Files are changed or restored, and nothing has asked the run to stop:
     // closing now would cut it short.
     bool IsChangingFiles() const;
-    // How many files Ctrl+Z would give their earlier times back.
-    std::size_t UndoableCount() const { return lastChange_.Size(); }
+    // Ctrl+Z has files to give their earlier times back.
+    bool CanUndo() const { return !lastChange_.Empty(); }
 
     // The change command on a selection taken from the listing shown.
     void Change(Selection selection);
@@ -66,11 +64,12 @@ signals:
     void ReadyToClose();
 
 private:
-    RunJob* StartJob(const QString& action, bool onlyReads, std::function<void(Platform&, RunObserver&)> work);
-    void StartPlan(const QString& action, Plan plan);
-    void Confirm(Selection selection, const DateTime& start);
-    // Once a run has ended: the record, the status, the messages.
-    void RunEnded(RunJob* job, PlanJob& plan);
+    void Run(Step step, Work work, Then then) override;
+    void StartValueCancelled() override;
+    void RunEnded(ChangeCommand::Outcome& outcome) override;
+    void RunReported() override;
+    // One job at a time: false, with the warning sound, while one runs.
+    bool Idle();
     void JobDone(RunJob* job);
     bool Closing();
 
@@ -83,4 +82,5 @@ private:
     bool closeWhenIdle_ = false;
     // The last change's files and times, in memory only.
     ChangeRecord lastChange_;
+    ChangeCommand command_;
 };

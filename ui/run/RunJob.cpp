@@ -92,10 +92,10 @@ RunJob::~RunJob()
 
 void RunJob::Start()
 {
-    if (started_) {
+    if (state_ != State::Ready) {
         return;
     }
-    started_ = true;
+    state_ = State::Running;
     // Detached from the start: no path, not even the end of the program,
     // ever joins a worker that may be stuck in a call.
     ++workersOut;
@@ -128,10 +128,10 @@ void RunJob::Start()
 
 void RunJob::Stop()
 {
-    if (!started_ || finished_ || stopping_) {
+    if (state_ != State::Running) {
         return;
     }
-    stopping_ = true;
+    state_ = State::Stopping;
     shared_->stop = true;
     emit Stopping();
     if (stopMode_ == StopMode::AtOnce) {
@@ -156,7 +156,7 @@ std::string RunJob::Error() const
 
 void RunJob::Abandon()
 {
-    if (finished_) {
+    if (IsFinished()) {
         return;
     }
     {
@@ -164,26 +164,30 @@ void RunJob::Abandon()
         shared_->abandoned = true;
         shared_->job = nullptr;
     }
-    abandoned_ = true;
     // Should the worker have ended just now, its news finds the job finished.
-    Ended();
+    Finish(State::Abandoned);
 }
 
 void RunJob::ResultReady()
 {
     // Closes normally end within microseconds, and a job that waits for them
     // lets the next one find every file free; one that hangs is not waited for.
-    if (!finished_) {
+    if (!IsFinished()) {
         settle_->start();
     }
 }
 
 void RunJob::Ended()
 {
-    if (finished_) {
+    Finish(State::Finished);
+}
+
+void RunJob::Finish(State end)
+{
+    if (IsFinished()) {
         return;
     }
-    finished_ = true;
+    state_ = end;
     notAnswering_->stop();
     giveUp_->stop();
     settle_->stop();

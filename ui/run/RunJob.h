@@ -58,12 +58,12 @@ public:
     const QString& Action() const { return action_; }
     void Start();
     void Stop();
-    bool IsStopping() const { return stopping_; }
+    bool IsStopping() const { return state_ == State::Stopping; }
     // A work that changes files, as opposed to one that only reads.
     bool ChangesFiles() const { return stopMode_ == StopMode::AfterFileInHand; }
-    bool IsFinished() const { return finished_; }
+    bool IsFinished() const { return state_ == State::Finished || state_ == State::Abandoned; }
     // The worker did not come back: what it did to the file in hand is unknown.
-    bool WasAbandoned() const { return abandoned_; }
+    bool WasAbandoned() const { return state_ == State::Abandoned; }
     Progress CurrentProgress() const;
     // What escaped the work and ended it early; empty when nothing did.
     std::string Error() const;
@@ -80,10 +80,13 @@ signals:
 private:
     struct Shared;
     class Observer;
+    // Ready until started; Finished or Abandoned (left behind) once over.
+    enum class State { Ready, Running, Stopping, Finished, Abandoned };
 
     void Abandon();
     void ResultReady();
     void Ended();
+    void Finish(State end);
 
     QString action_;
     StopMode stopMode_;
@@ -91,8 +94,5 @@ private:
     QTimer* notAnswering_;
     QTimer* giveUp_;
     QTimer* settle_;
-    bool started_ = false;
-    bool stopping_ = false;
-    bool finished_ = false;
-    bool abandoned_ = false;
+    State state_ = State::Ready;
 };
