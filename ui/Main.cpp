@@ -228,31 +228,11 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
 std::string TMainForm::GetSelectFileName() const
 {
     const std::vector<int> selected = SelectedIndices();
-    return selected.empty() ? std::string() : EntryText(selected.back());
-}
-
-std::string TMainForm::Directory() const
-{
-    return session_->ListingDirectory();
-}
-
-int TMainForm::EntryCount() const
-{
-    return session_->IsListComplete() ? static_cast<int>(session_->Files().Size()) : 0;
-}
-
-std::string TMainForm::EntryText(int index) const
-{
-    return std::string(session_->Files()[static_cast<std::size_t>(index)]);
+    return selected.empty() ? std::string() : std::string(session_->Files()[static_cast<std::size_t>(selected.back())]);
 }
 
 // While the file list is being read nothing counts as selected, so the change
 // command acts only on a complete list.
-bool TMainForm::IsSelected(int index) const
-{
-    return FileListBox1->IsListComplete() && FileListBox1->IsSelected(index);
-}
-
 int TMainForm::SelectedCount() const
 {
     return FileListBox1->IsListComplete() ? FileListBox1->SelectedCount() : 0;

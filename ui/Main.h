@@ -77,11 +77,7 @@ public:
     // Runs once, right after the window is first shown.
     void ListStartDirectory();
 
-    // The folder and the names of the one listing the file list shows.
-    std::string Directory() const;
-    int EntryCount() const;
-    std::string EntryText(int index) const;
-    bool IsSelected(int index) const;
+    // What the file list has selected, once its listing is complete.
     int SelectedCount() const;
     // The selected entries in display order.
     std::vector<int> SelectedIndices() const;

@@ -102,7 +102,7 @@ private:
     void Start(Platform& platform)
     {
         OpenWindows(notifier, platform, posix, [this] { MainForm->ProgressForm->installEventFilter(&progressShows); });
-        QVERIFY(MainForm->EntryCount() > 0);
+        QVERIFY(MainForm->FileListBox1->model()->rowCount() > 0);
     }
 
     // Selects every file, presses 変更 and confirms 2024-05-06 12:34:57.

@@ -174,7 +174,7 @@ private slots:
     void startsInTheCurrentDirectoryWithEveryPlainFile()
     {
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("日付の変更"));
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
         QCOMPARE(MainForm->Edit1->text(), QStringLiteral("*.*"));
         QCOMPARE(MainForm->SelectedCount(), 0);
         // Known by its path from then on: no working folder keeps its volume busy.
@@ -351,7 +351,7 @@ private slots:
             list->setCurrentIndex(target);
             QTest::keyClick(list, Qt::Key_Return);
         }
-        QTRY_COMPARE(MainForm->Directory(), expected);
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), expected);
         WaitUntilRead();
         if (how == "held") {
             QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -370,7 +370,7 @@ private slots:
         list->setFocus();
         list->setCurrentIndex(Subfolder(QStringLiteral("sub")));
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_COMPARE(MainForm->Directory(), PathOf("sub"));
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), PathOf("sub"));
         WaitUntilRead();
         QCOMPARE(MainForm->FileListBox1->Directory(), PathOf("sub"));
         QCOMPARE(Listed(MainForm->FileListBox1), std::vector<std::string>{"inner.txt"});
@@ -378,7 +378,7 @@ private slots:
         Open(dir);
         QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(Subfolder(QStringLiteral(".secret")).isValid());
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
         QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!Subfolder(QStringLiteral(".secret")).isValid());
     }
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(listedFolders, std::vector<std::string>(listedFolders.size(), dir));
         QCOMPARE(list->Model()->PathOf(list->currentIndex()), dir);
         QVERIFY(notifier.events[0].find(PathOf(".secret")) != std::string::npos);
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
         QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
     }
 
@@ -425,11 +425,11 @@ private slots:
             QSKIP("no second readable volume outside the test directory");
         }
         emit drives->activated(other);
-        QTRY_COMPARE(MainForm->Directory(), volumes[static_cast<std::size_t>(other)]);
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), volumes[static_cast<std::size_t>(other)]);
         WaitUntilRead();
         QCOMPARE(drives->currentIndex(), other);
         emit drives->activated(start);
-        QTRY_COMPARE(MainForm->Directory(), dir);
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), dir);
         WaitUntilRead();
         QCOMPARE(drives->currentIndex(), start);
     }
@@ -611,7 +611,7 @@ private slots:
         Open(PathOf("sub"));
         MainForm->DirectoryListBox1->setFocus();
         QTest::keyClick(MainForm->DirectoryListBox1, Qt::Key(key), modifiers);
-        QTRY_COMPARE(MainForm->Directory(), dir);
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), dir);
         WaitUntilRead();
         QCOMPARE(Listed(MainForm->FileListBox1).size(), std::size_t(7));
     }
@@ -657,7 +657,7 @@ private slots:
         QTRY_COMPARE(notifier.events.size(), std::size_t(1));
         WaitUntilRead();
         QCOMPARE(MainForm->DirectoryListBox1->Directory(), dir);
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
         QVERIFY(!Listed(MainForm->FileListBox1).empty());
         QVERIFY(notifier.events[0].find("代わりにフォルダ" + dir + "を表示します。") != std::string::npos);
         // The folder tree, asked for the same folder, gives the same reason.
@@ -1038,12 +1038,12 @@ private slots:
         QCoreApplication::sendEvent(MainForm, &drop);
         QVERIFY(drop.isAccepted());
         const std::string expectedFolder = folder.isEmpty() ? dir : PathOf(folder.toStdString());
-        QTRY_COMPARE(MainForm->Directory(), expectedFolder);
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), expectedFolder);
         WaitUntilRead();
         QTRY_COMPARE(notifier.events.size(), std::size_t(messages));
         QStringList got;
         for (const int row : MainForm->SelectedIndices()) {
-            got << QString::fromStdString(MainForm->EntryText(row));
+            got << MainForm->FileListBox1->model()->index(row, 0).data().toString();
         }
         QCOMPARE(got, selected);
         QCOMPARE(MainForm->DirectoryListBox1->Directory(), expectedFolder);
@@ -1067,10 +1067,10 @@ private slots:
         MainForm->OpenDroppedUrls({QUrl::fromLocalFile(QString::fromStdString(PathOf("sub/inner.txt")))});
         QCOMPARE(notifier.events, std::vector<std::string>{"beep"});
         QVERIFY(!MainForm->DirectoryListBox1->IsReading());
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
         platform.Release();
         QVERIFY(finished.wait());
-        QCOMPARE(MainForm->Directory(), dir);
+        QCOMPARE(MainForm->FileListBox1->Directory(), dir);
     }
 
     void closeButtonEndsTheWindowFromKeyboardToo()

@@ -52,7 +52,7 @@ protected:
         }
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QTRY_COMPARE(MainForm->Directory(), dir);  // listed right after the window appears
+        QTRY_COMPARE(MainForm->FileListBox1->Directory(), dir);  // listed right after the window appears
         WaitUntilRead();
     }
 

@@ -181,11 +181,6 @@ void TFileListBox::focusInEvent(QFocusEvent* event)
     });
 }
 
-bool TFileListBox::IsSelected(int index) const
-{
-    return selectionModel()->isSelected(model_->index(index, FileListModel::NameColumn));
-}
-
 std::vector<TFileListBox::RowRange> TFileListBox::SelectedRanges() const
 {
     // Ranges from Ctrl+clicks may overlap or come in any order; merge them so

@@ -27,7 +27,6 @@ public:
     // False while entries are being read: the list holds none of them yet.
     bool IsListComplete() const;
 
-    bool IsSelected(int index) const;
     int SelectedCount() const;
     // The selected rows in display order, from the selection's ranges.
     std::vector<int> SelectedIndices() const;
