@@ -5,6 +5,7 @@
 #include "core/plans/UserNotifier.h"
 #include "ui/widgets/DigitField.h"
 #include "ui/widgets/DisplayName.h"
+#include "ui/widgets/FixedDialog.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TBitBtn.h"
@@ -36,12 +37,8 @@ QLineEdit* MakeEdit(const char* name, const char* designText, const QRect& geome
 TDateSetForm::TDateSetForm(UserNotifier& notifier, Clock& clock, QWidget* parent)
     : QDialog(parent), notifier_(notifier), clock_(clock)
 {
-    setObjectName(QStringLiteral("DateSetForm"));
-    setWindowTitle(QStringLiteral("日付の設定"));
-    setFont(DesignFont());
-    setFixedSize(kClientWidth, kClientHeight);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    FixedDialog::Shape(this, QStringLiteral("DateSetForm"), QStringLiteral("日付の設定"),
+                       {kClientWidth, kClientHeight});
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
     Panel1->setGeometry(0, 0, kClientWidth, 27);

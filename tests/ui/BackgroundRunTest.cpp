@@ -3,6 +3,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "tests/ui/ActiveWindow.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/DateSet.h"
@@ -137,11 +138,7 @@ private:
     }
 
     // Shortcuts go to the active window; a closed dialog may leave none active.
-    void Activate()
-    {
-        MainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
-    }
+    void Activate() { QVERIFY(MakeActive(MainForm)); }
 
     // Waits until the progress window has been refreshed count more times:
     // what it shows must outlast its refreshes.
@@ -553,8 +550,7 @@ private slots:
         QCOMPARE(StatOf(PathOf(Numbered(1))).st_mtim.tv_nsec, 123'456'789L);
 
         // The closed dialog may still count as active for a moment.
-        MainForm->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), MainForm);
+        QVERIFY(MakeActive(MainForm));
         PressUndo();
         QTRY_COMPARE(finished.count(), 3);
         QCOMPARE(Status(), QStringLiteral("1 個のファイルを元に戻しました。"));

@@ -7,6 +7,7 @@
 #include "tests/support/BuiltMediaModule.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "tests/ui/ActiveWindow.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/Main.h"
@@ -140,8 +141,7 @@ private slots:
             QTRY_COMPARE(finished.count(), 1);
         }
         TFileListBox* list = MainForm->FileListBox1;
-        MainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QVERIFY(MakeActive(MainForm));
         list->setFocus();
         QStringList current;
         bool undoEnabled = false;
@@ -312,10 +312,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, key);
         const auto press = [key](QWidget* window) {
-            window->activateWindow();
-            // Keys to a window a modal one blocks are dropped: wait until the
-            // application, not only the platform, has the dialog active.
-            QTRY_VERIFY(QApplication::activeWindow() == window);
+            QVERIFY(MakeActive(window));
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window, Qt::Key(key),
                             Qt::ControlModifier);

@@ -1,6 +1,7 @@
 #include "platform/PosixPlatform.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/SlowPlatform.h"
+#include "tests/ui/ActiveWindow.h"
 #include "tests/ui/FocusChain.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
@@ -267,7 +268,7 @@ private slots:
 
         // F5 reads the folder again.
         MakeFile(PathOf("sub/new.txt"));
-        MainForm->activateWindow();
+        QVERIFY(MakeActive(MainForm));
         QTest::keyClick(MainForm->FileListBox1, Qt::Key_F5);
         WaitUntilRead();
         QCOMPARE(Listed(MainForm->FileListBox1), (std::vector<std::string>{"inner.txt", "new.txt"}));
@@ -716,8 +717,7 @@ private slots:
         }
         TFileListBox* list = MainForm->FileListBox1;
         list->clearSelection();
-        MainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QVERIFY(MakeActive(MainForm));
         MainForm->Edit1->setFocus(Qt::TabFocusReason);
         QTest::keyClick(MainForm->Edit1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list);
@@ -773,7 +773,7 @@ private slots:
     void ctrlQAndCtrlWClose()
     {
         QFETCH(int, key);
-        MainForm->activateWindow();
+        QVERIFY(MakeActive(MainForm));
         MainForm->FileListBox1->setFocus();
         QTest::keyClick(MainForm->FileListBox1, Qt::Key(key), Qt::ControlModifier);
         QVERIFY(!MainForm->isVisible());

@@ -2,6 +2,7 @@
 
 #include "core/dates/Clock.h"
 #include "core/plans/Platform.h"
+#include "tests/ui/ActiveWindow.h"
 #include "ui/DateSet.h"
 #include "ui/Main.h"
 #include "ui/browse/TDirectoryListBox.h"
@@ -76,8 +77,7 @@ protected:
     // F5 in the window, as a user reads the folder again, and its entries in.
     void ReadAgain() const
     {
-        MainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QVERIFY(MakeActive(MainForm));
         QTest::keyClick(MainForm->FileListBox1, Qt::Key_F5);
         WaitUntilRead();
     }

@@ -1,4 +1,5 @@
 #include "tests/support/RecordingNotifier.h"
+#include "tests/ui/ActiveWindow.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/preview/TShiftForm.h"
 #include "ui/widgets/TPanel.h"
@@ -104,8 +105,7 @@ private slots:
 
     void focusStartsInTheFirstFieldAndTabFollowsTheControls()
     {
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(MakeActive(form));
         QTRY_COMPARE(QApplication::focusWidget(), Find<QLineEdit>("EditHours"));
         // Tab as the keys go: the checked direction is one stop, the arrow
         // keys move between the two; hours first, days after the seconds.
@@ -138,8 +138,7 @@ private slots:
     void theDirectionIsOneStopTheArrowsChange()
     {
         QFETCH(int, arrow);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(MakeActive(form));
         auto* hours = Find<QLineEdit>("EditHours");
         auto* forward = Find<QRadioButton>("ForwardRadio");
         auto* backward = Find<QRadioButton>("BackwardRadio");
@@ -185,8 +184,7 @@ private slots:
     {
         QFETCH(QStringList, fields);
         QFETCH(QString, field);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(MakeActive(form));
         Fill(fields);
         auto* ok = Find<QPushButton>("OkBitBtn");
         ok->setFocus();

@@ -2,6 +2,7 @@
 
 #include "core/plans/UserNotifier.h"
 #include "ui/widgets/DigitField.h"
+#include "ui/widgets/FixedDialog.h"
 #include "ui/widgets/FrameCentring.h"
 #include "ui/widgets/HalfWidthDigits.h"
 #include "ui/widgets/TBitBtn.h"
@@ -65,12 +66,8 @@ QRadioButton* MakeRadio(const char* name, const char* text, const QRect& geometr
 
 TShiftForm::TShiftForm(UserNotifier& notifier, QWidget* parent) : QDialog(parent), notifier_(notifier)
 {
-    setObjectName(QStringLiteral("ShiftForm"));
-    setWindowTitle(QStringLiteral("日時をずらす"));
-    setFont(DesignFont());
-    setFixedSize(kClientWidth, kClientHeight);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    FixedDialog::Shape(this, QStringLiteral("ShiftForm"), QStringLiteral("日時をずらす"),
+                       {kClientWidth, kClientHeight});
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TPanel::Bevel::Raised, this);
     Panel1->setGeometry(0, 0, kClientWidth, 33);
