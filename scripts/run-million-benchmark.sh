@@ -16,8 +16,7 @@ cmake --build --preset bench
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/files" "$work/scratch"
 make_empty_files "$work/files" "$count"
 touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000001.txt "$work/files/f$(printf '%07d' "$count").txt"

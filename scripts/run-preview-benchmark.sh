@@ -24,8 +24,7 @@ fi
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/files" "$work/scratch"
 echo "Creating $count files..." >&2
 /usr/bin/python3 - "$work/files" "$count" <<'PY'

@@ -21,8 +21,7 @@ cmake --build --preset bench
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 # shellcheck source=SCRIPTDIR/../tests/support/slow-share-session.sh
 source tests/support/slow-share-session.sh

@@ -94,4 +94,4 @@ wait_for_exit "$app" "the program"
 echo "PASS: six previews of thirty files cut short meanwhile, and the program closed normally"
 DRIVE
 chmod +x "$work/drive.sh"
-WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
+WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$support with_x "$work/drive.sh"

@@ -61,7 +61,7 @@ wait_for_exit "$app" "the program (Ctrl+Q)"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
+WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$support with_x "$work/drive.sh"
 
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)
 status=0

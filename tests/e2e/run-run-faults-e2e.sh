@@ -24,16 +24,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
-skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_without_a11y_bus
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without_x_and_a11y
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 # Each file its own time, with nanoseconds, so that a file given another's
 # time back shows.

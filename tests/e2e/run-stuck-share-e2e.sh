@@ -16,14 +16,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 probe=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 for name in f.txt g1.txt g2.txt g3.txt g4.txt g5.txt; do
     printf 'contents of %s\n' "$name" >"$work/source/$name"

@@ -18,13 +18,9 @@ program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$(dirname "$(realpath "$0")")/../support/lib.sh"
-skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_without_a11y_bus
+skip_without_x_and_a11y
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-# The program names files by the folder's real path.
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/files"
 files=(a.txt b.txt c.txt)
 declare -A modified=(
@@ -225,7 +221,7 @@ for name in "${files[@]}"; do
 done
 
 status=0
-WORK=$work SUPPORT=$fdc_support PROGRAM=$program SHOTS=$shots \
+WORK=$work SUPPORT=$support PROGRAM=$program SHOTS=$shots \
     with_x dbus-run-session -- "$work/drive.sh" || status=1
 
 for name in "${files[@]}"; do

@@ -56,8 +56,8 @@ if [[ "${1:-}" != --drive ]]; then
     exiftool -q -overwrite_original '-DateTimeOriginal=2023:07:08 09:10:14' -SubSecTimeOriginal=123 \
         -OffsetTimeOriginal=-05:00 "$work/photo-2.jpg"
 
-    MEDIA=$work SUPPORT=$fdc_support PROGRAM=$program \
-        "$fdc_support/with-volume.sh" "$kind" -- "$fdc_support/with-xvfb.sh" dbus-run-session -- "$self" --drive
+    MEDIA=$work SUPPORT=$support PROGRAM=$program \
+        "$support/with-volume.sh" "$kind" -- "$support/with-xvfb.sh" dbus-run-session -- "$self" --drive
     exit
 fi
 
@@ -66,7 +66,7 @@ fi
 # with-volume.sh: VOLUME_KIND, VOLUME_MOUNT, VOLUME_STORE, VOLUME_STEP_NS and
 # VOLUME_KEEPS_ATIME. The shared helpers first: this part's own fail, abort
 # and exit trap replace theirs.
-# shellcheck source=SCRIPTDIR/../support/lib.sh
+# shellcheck source=SCRIPTDIR/../support/lib.sh disable=SC2153  # SUPPORT comes from the run above
 source "$SUPPORT/lib.sh"
 store=$VOLUME_STORE
 mnt=$VOLUME_MOUNT
