@@ -28,16 +28,6 @@ source "$SUPPORT/slow-share-session.sh"
 finish() { stop_program; stop_probe; }
 trap finish EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Waits until the program has used no CPU for a second: the folder is read.
-wait_until_idle() {
-    local before after
-    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-    while sleep 1; do
-        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-        ((after == before)) && return 0
-        before=$after
-    done
-}
 
 start_probe
 probe_mark

@@ -40,9 +40,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 python3 "$WORK/cutter.py" "$WORK/files" "$WORK/originals" &
 cutter=$!
 on_exit 'kill "$cutter" 2>/dev/null'

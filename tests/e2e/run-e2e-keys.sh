@@ -23,9 +23,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 
 width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 

@@ -23,9 +23,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 
 # The title every desktop shows (_NET_WM_NAME), exactly: nothing appended.
 title_is() {

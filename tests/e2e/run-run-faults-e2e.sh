@@ -49,12 +49,7 @@ fi
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$LOOPFS_MOUNT
-storage=$LOOPFS_SOURCE
-rules=$LOOPFS_HOLD_RULES
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # Ends the test at once; the exit trap lets the share answer and ends the program.
 abort() { echo "FAIL: $*"; exit 1; }
 # shellcheck disable=SC2317  # runs as the EXIT trap
@@ -289,10 +284,7 @@ sleep 1
 same_as "$before" 0 199 || fail "(c) a file changed once the share answered"
 echo "(c) done"
 
-if ((failures == 0)); then
-    echo "3 passed, 0 failed"
-fi
-exit $((failures > 0))
+end_checks 3
 DRIVE
 chmod +x "$work/drive.sh"
 

@@ -19,11 +19,7 @@ make_tokyo_work_dir
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$SSHFS_MOUNT
-storage=$SSHFS_SOURCE
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { stop_program; }
 trap finish EXIT

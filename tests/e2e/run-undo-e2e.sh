@@ -47,6 +47,8 @@ fi
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
+# type_date and status_says.
+source "$SUPPORT/slow-share-session.sh"
 files_dir=$WORK/files
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -86,13 +88,7 @@ change_all() {
         abort "the date dialog never appeared"
     xdotool windowfocus --sync "$dialog"
     sleep 0.3
-    # The year field has the focus with its text selected: typing replaces it.
-    xdotool type --delay 40 "$1"
-    local value
-    for value in "${@:2}"; do
-        xdotool key Tab
-        xdotool type --delay 40 "$value"
-    done
+    type_date "$@"
     xdotool key Return
 }
 
@@ -136,16 +132,6 @@ waits_for 20 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${orig
     fail "Ctrl+Z did not give every file its former time to the nanosecond"
 sleep 0.5
 if box_visible; then abort "a message appeared after a clean Ctrl+Z"; fi
-# status_says TEXT: the main window's status line reads TEXT (within a few seconds).
-status_says() {
-    local texts
-    for _ in $(seq 10); do
-        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5 frame) || true
-        grep -qxF "$1" <<<"$texts" && return 0
-        sleep 0.3
-    done
-    return 1
-}
 status_says "3 個のファイルを元に戻しました。" || fail "the status line does not say how many files Ctrl+Z restored"
 
 # Nothing is left to take back: a second Ctrl+Z changes nothing, shows nothing.

@@ -68,6 +68,9 @@ fi
 # and exit trap replace theirs.
 # shellcheck source=SCRIPTDIR/../support/lib.sh disable=SC2153  # SUPPORT comes from the run above
 source "$SUPPORT/lib.sh"
+# type_date, for the date dialog.
+# shellcheck source=SCRIPTDIR/../support/slow-share-session.sh
+source "$SUPPORT/slow-share-session.sh"
 store=$VOLUME_STORE
 mnt=$VOLUME_MOUNT
 step=$VOLUME_STEP_NS
@@ -339,18 +342,6 @@ undo() {
     xdotool key ctrl+z
 }
 
-# type_date YEAR MONTH DAY HOUR MINUTE SECOND: the date dialog's fields,
-# from the year's (its text selected), then OK.
-type_date() {
-    xdotool type --delay 40 "$1"
-    local value
-    for value in "${@:2}"; do
-        xdotool key Tab
-        xdotool type --delay 40 "$value"
-    done
-    xdotool key Return
-}
-
 echo "--- $VOLUME_KIND: the date dialog on 3 files, then Ctrl+Z"
 put dialog/a.txt "2001-02-03 04:05:06.123456789" "2002-01-01 00:00:00.111111111"
 put dialog/b.txt "2003-04-05 06:07:09.987654321" "2002-02-02 02:02:02.222222222"
@@ -359,6 +350,7 @@ start_in dialog 3
 xdotool key Return
 dialog_ready 日付の設定 年
 type_date 2024 05 06 12 34 56
+xdotool key Return
 target=$(at "2024-05-06 12:34:56")
 changed "the change" dialog "$target" "$target" "$target"
 accessed "the change" dialog
@@ -415,6 +407,7 @@ if [[ "$VOLUME_KIND" == ext4-128 ]]; then
     xdotool key Return
     dialog_ready 日付の設定 年
     type_date 2050 01 01 00 00 00
+    xdotool key Return
     # Were it taken, the run would say so.
     outcome "2 個のファイルの日付を変更しました。"
     [[ -n "$outcome_boxes" ]] || fail "2050: no message says the date cannot be kept"

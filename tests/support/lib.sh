@@ -15,6 +15,8 @@
 #                               the zone and language the expected times and texts are in
 #   make_empty_files DIR COUNT  creates empty files f0000001.txt ... in DIR, fast enough
 #                               for a million
+#   start_app                   starts $PROGRAM in the background in the current folder (it
+#                               lists the folder it starts in); sets $app, ended on exit
 #   with_x COMMAND [ARGS...]    runs a command in an X server of its own, on a display
 #                               number no other run takes (see with-xvfb.sh)
 #   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
@@ -94,6 +96,14 @@ for i in range(1, count + 1):
     os.close(os.open("f%07d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
 os.close(fd)
 PY
+}
+
+start_app() {
+    "$PROGRAM" &
+    # shellcheck disable=SC2034  # for the sourcing script
+    app=$!
+    # shellcheck disable=SC2016  # expanded when the script ends
+    on_exit 'kill "$app" 2>/dev/null'
 }
 
 with_x() {

@@ -101,6 +101,18 @@ start_program() {
     }
 }
 
+# Waits until the program has used no processor time for a second: what it
+# reads at start-up is read and shown.
+wait_until_idle() {
+    local before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    while sleep 1; do
+        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+        ((after == before)) && return 0
+        before=$after
+    done
+}
+
 stop_program() {
     if [[ -n "${APP_PID:-}" ]]; then
         kill -TERM "$APP_PID" 2>/dev/null || true
