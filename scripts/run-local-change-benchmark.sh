@@ -69,11 +69,7 @@ wait_for_no_window_but_main() {
 start_probe
 original=$(stat -c %.9Y "$MOUNT/$last")
 for ((round = 1; round <= ROUNDS; round++)); do
-    second=$(printf '%02d' $((round * 2)))
-    epoch=$(date -d "2024-05-06 12:34:$second" +%s)
-    start_program
-    open_date_dialog
-    type_date 2024 05 06 12 34 "$second"
+    begin_round "$round"
     watch_last "${epoch}000000000"
     probe_mark
     start=$(now_ns)

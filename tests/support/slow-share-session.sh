@@ -180,6 +180,20 @@ type_date() {
     done
 }
 
+# begin_round ROUND: the program started, the date dialog open on every file
+# and 2024-05-06 12:34:SS typed (not confirmed), SS an even second of the
+# round's own so that every file really changes; sets second to SS and epoch
+# to that time in seconds.
+begin_round() {
+    # shellcheck disable=SC2034  # for the sourcing script
+    second=$(printf '%02d' $(($1 * 2)))
+    # shellcheck disable=SC2034  # for the sourcing script
+    epoch=$(date -d "2024-05-06 12:34:$second" +%s)
+    start_program
+    open_date_dialog
+    type_date 2024 05 06 12 34 "$second"
+}
+
 # mtime_of FILE...: the modification times to the nanosecond, one per line,
 # as SECONDS.NANOSECONDS; a date set to the second ends in .000000000.
 mtime_of() {
