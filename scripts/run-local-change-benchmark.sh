@@ -19,8 +19,7 @@ cmake --build --preset bench
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/files" "$work/scratch"
 make_empty_files "$work/files" "$count"
 touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000001.txt
@@ -70,11 +69,7 @@ wait_for_no_window_but_main() {
 start_probe
 original=$(stat -c %.9Y "$MOUNT/$last")
 for ((round = 1; round <= ROUNDS; round++)); do
-    second=$(printf '%02d' $((round * 2)))
-    epoch=$(date -d "2024-05-06 12:34:$second" +%s)
-    start_program
-    open_date_dialog
-    type_date 2024 05 06 12 34 "$second"
+    begin_round "$round"
     watch_last "${epoch}000000000"
     probe_mark
     start=$(now_ns)

@@ -16,8 +16,7 @@ cmake --build --preset bench
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/files" "$work/scratch"
 make_empty_files "$work/files" "$count"
 touch -m -d "2001-02-03 04:05:06" "$work/files"/f0000001.txt "$work/files/f$(printf '%07d' "$count").txt"
@@ -29,16 +28,6 @@ source "$SUPPORT/slow-share-session.sh"
 finish() { stop_program; stop_probe; }
 trap finish EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Waits until the program has used no CPU for a second: the folder is read.
-wait_until_idle() {
-    local before after
-    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-    while sleep 1; do
-        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-        ((after == before)) && return 0
-        before=$after
-    done
-}
 
 start_probe
 probe_mark

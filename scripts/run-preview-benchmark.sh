@@ -24,8 +24,7 @@ fi
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/files" "$work/scratch"
 echo "Creating $count files..." >&2
 /usr/bin/python3 - "$work/files" "$count" <<'PY'
@@ -45,16 +44,6 @@ set -euo pipefail
 source "$SUPPORT/slow-share-session.sh"
 finish() { stop_program; stop_probe; }
 trap finish EXIT
-# Waits until the program has used no processor time for a second.
-wait_until_idle() {
-    local before after
-    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-    while sleep 1; do
-        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-        ((after == before)) && return 0
-        before=$after
-    done
-}
 preview_shown() { xdotool search --onlyvisible --name '^日付の確認$' 2>/dev/null | head -n1; }
 
 start_probe

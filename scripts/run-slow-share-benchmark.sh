@@ -21,8 +21,7 @@ cmake --build --preset bench
 
 # shellcheck source=SCRIPTDIR/../tests/support/lib.sh
 source tests/support/lib.sh
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 # shellcheck source=SCRIPTDIR/../tests/support/slow-share-session.sh
 source tests/support/slow-share-session.sh
@@ -44,12 +43,7 @@ start_probe
 original=$(mtime_of "$storage/f1000.txt")
 original=${original%.*}
 for ((round = 1; round <= ROUNDS; round++)); do
-    # A different even second each round, so that every file really changes.
-    second=$(printf '%02d' $((round * 2)))
-    epoch=$(date -d "2024-05-06 12:34:$second" +%s)
-    start_program
-    open_date_dialog
-    type_date 2024 05 06 12 34 "$second"
+    begin_round "$round"
     probe_mark
     start=$(now_ms)
     xdotool key Return

@@ -22,13 +22,9 @@ program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$(dirname "$(realpath "$0")")/../support/lib.sh"
-skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_without_a11y_bus
+skip_without_x_and_a11y
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-# The program names files by the folder's real path.
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/files" "$work/elsewhere" "$work/one"
 for name in a.txt b.txt c.txt; do
     printf 'contents of %s\n' "$name" >"$work/files/$name"
@@ -65,6 +61,14 @@ finish() { [[ -z "$app" ]] || { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
 trap finish EXIT
 mtime() { stat -c %.9Y "$1"; }
 notice_id() { xdotool search --onlyvisible --name '^(ｴﾗｰ|日付の変更)$' 2>/dev/null | grep -vx "$main" | head -n1; }
+# Waits up to 10 s for a message box; sets notice to its id, empty when none shows.
+wait_for_notice() {
+    notice=
+    for _ in $(seq 100); do
+        notice=$(notice_id) && [[ -n "$notice" ]] && return 0
+        sleep 0.1
+    done
+}
 
 # start_in FOLDER: the program started there; sets app and main, focus in the file list.
 start_in() {
@@ -110,11 +114,7 @@ for value in 05 06 12 34 57; do
     xdotool type --delay 40 "$value"
 done
 xdotool key Return
-notice=
-for _ in $(seq 100); do
-    notice=$(notice_id) && [[ -n "$notice" ]] && break
-    sleep 0.1
-done
+wait_for_notice
 [[ -n "$notice" ]] || abort "no message names the swapped b.txt"
 [[ "$(xdotool getwindowname "$notice")" == 日付の変更 ]] || fail "the swapped name is reported as an error"
 texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5) || true
@@ -181,11 +181,7 @@ status_says "3 個のファイルの日付を変更しました。" || fail "the
 touch -m -d "2010-10-10 10:10:10.555555555" "$three/y.txt"
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+z
-notice=
-for _ in $(seq 100); do
-    notice=$(notice_id) && [[ -n "$notice" ]] && break
-    sleep 0.1
-done
+wait_for_notice
 [[ -n "$notice" ]] || abort "no message names y.txt, set by another program"
 xdotool windowfocus --sync "$notice"
 xdotool key Return
@@ -208,5 +204,5 @@ exit $((failures > 0))
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work SUPPORT=$fdc_support PROGRAM=$program SHOTS=$shots \
+WORK=$work SUPPORT=$support PROGRAM=$program SHOTS=$shots \
     with_x dbus-run-session -- "$work/drive.sh"

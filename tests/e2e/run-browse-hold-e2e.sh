@@ -18,14 +18,11 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 old="2001-02-03 04:05:06"
 for ((i = 1; i <= 50; i++)); do
@@ -41,12 +38,7 @@ find "$work/source" -type f -exec touch -d "$old" {} +
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$LOOPFS_MOUNT
-storage=$LOOPFS_SOURCE
-rules=$LOOPFS_HOLD_RULES
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { : >"$rules"; stop_program; }
 trap finish EXIT
@@ -239,10 +231,7 @@ expected=$(cd "$storage" && for f in a*.txt; do echo -n "$f "; done)
 [[ "$got" == "$expected" ]] || fail "(started in held) after Backspace the share's folder did not change: '$got'"
 stop_program
 
-if ((failures == 0)); then
-    echo "4 passed, 0 failed"
-fi
-exit $((failures > 0))
+end_checks 4
 DRIVE
 chmod +x "$work/drive.sh"
 

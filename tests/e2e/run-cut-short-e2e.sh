@@ -40,9 +40,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 python3 "$WORK/cutter.py" "$WORK/files" "$WORK/originals" &
 cutter=$!
 on_exit 'kill "$cutter" 2>/dev/null'
@@ -94,4 +92,4 @@ wait_for_exit "$app" "the program"
 echo "PASS: six previews of thirty files cut short meanwhile, and the program closed normally"
 DRIVE
 chmod +x "$work/drive.sh"
-WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
+WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$support with_x "$work/drive.sh"

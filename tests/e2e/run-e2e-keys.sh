@@ -23,9 +23,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 
 width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
@@ -61,7 +59,7 @@ wait_for_exit "$app" "the program (Ctrl+Q)"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
+WORK=$work PROGRAM=$program TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$support with_x "$work/drive.sh"
 
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)
 status=0

@@ -23,9 +23,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 source "$SUPPORT/lib.sh"
 cd "$WORK/files"
-"$PROGRAM" &
-app=$!
-on_exit 'kill "$app" 2>/dev/null'
+start_app
 
 # The title every desktop shows (_NET_WM_NAME), exactly: nothing appended.
 title_is() {
@@ -75,7 +73,7 @@ wait_for_exit "$app" "the program (閉じる)"
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$fdc_support with_x "$work/drive.sh"
+WORK=$work PROGRAM=$program SHOTS=$shots TZ=Asia/Tokyo LANG=C.UTF-8 SUPPORT=$support with_x "$work/drive.sh"
 
 # 12:34:57 is stored as the even second below it, in Tokyo time.
 expected=$(TZ=Asia/Tokyo date -d "2024-05-06 12:34:56" +%s)

@@ -24,16 +24,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
-skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_without_a11y_bus
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
+skip_without_x_and_a11y
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 # Each file its own time, with nanoseconds, so that a file given another's
 # time back shows.
@@ -54,12 +49,7 @@ fi
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$LOOPFS_MOUNT
-storage=$LOOPFS_SOURCE
-rules=$LOOPFS_HOLD_RULES
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # Ends the test at once; the exit trap lets the share answer and ends the program.
 abort() { echo "FAIL: $*"; exit 1; }
 # shellcheck disable=SC2317  # runs as the EXIT trap
@@ -294,10 +284,7 @@ sleep 1
 same_as "$before" 0 199 || fail "(c) a file changed once the share answered"
 echo "(c) done"
 
-if ((failures == 0)); then
-    echo "3 passed, 0 failed"
-fi
-exit $((failures > 0))
+end_checks 3
 DRIVE
 chmod +x "$work/drive.sh"
 

@@ -14,14 +14,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 probe=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 
 # Access times far in the past: were anything to read the files, relatime
@@ -34,11 +31,7 @@ make_files "$work/source" 1000 "2001-02-03 04:05:06" "2002-01-01 00:00:00"
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$LOOPFS_MOUNT
-storage=$LOOPFS_SOURCE
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { stop_program; stop_probe; }
 trap finish EXIT
@@ -149,10 +142,7 @@ untouched=$( (cd "$storage" && stat -c %X "${files[@]}") | grep -cx "$old_atime"
 for name in "${files[@]}"; do
     [[ "$(cat "$storage/$name")" == "contents of $name" ]] || fail "$name contents changed"
 done
-if ((failures == 0)); then
-    echo "2 passed, 0 failed"
-fi
-exit $((failures > 0))
+end_checks 2
 DRIVE
 chmod +x "$work/drive.sh"
 

@@ -10,23 +10,16 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$SSHFS_MOUNT
-storage=$SSHFS_SOURCE
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { stop_program; }
 trap finish EXIT

@@ -16,14 +16,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 probe=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
-support=$(realpath "$here/../support")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
-source "$support/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/lib.sh"
 skip_without Xvfb xdotool
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
+make_tokyo_work_dir
 mkdir "$work/source" "$work/scratch"
 for name in f.txt g1.txt g2.txt g3.txt g4.txt g5.txt; do
     printf 'contents of %s\n' "$name" >"$work/source/$name"
@@ -34,12 +31,7 @@ touch -m -d "2001-02-03 04:05:06" "$work/source/"*.txt
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$SUPPORT/slow-share-session.sh"
-export MOUNT=$LOOPFS_MOUNT
-storage=$LOOPFS_SOURCE
-rules=$LOOPFS_HOLD_RULES
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$SUPPORT/share-drive.sh"
 # shellcheck disable=SC2317  # runs as the EXIT trap
 finish() { : >"$rules"; stop_program; stop_probe; }
 trap finish EXIT
@@ -203,10 +195,7 @@ done
 for name in g3.txt g4.txt g5.txt; do
     [[ "$(stat -c %Y "$storage/$name")" == "$old" ]] || fail "$name, after the stuck file, was changed"
 done
-if ((failures == 0)); then
-    echo "2 passed, 0 failed"
-fi
-exit $((failures > 0))
+end_checks 2
 DRIVE
 chmod +x "$work/drive.sh"
 

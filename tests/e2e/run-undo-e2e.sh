@@ -18,13 +18,9 @@ program=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$(dirname "$(realpath "$0")")/../support/lib.sh"
-skip_without Xvfb xdotool dbus-run-session dbus-send
-skip_without_a11y_bus
+skip_without_x_and_a11y
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-# The program names files by the folder's real path.
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/files"
 files=(a.txt b.txt c.txt)
 declare -A modified=(
@@ -51,6 +47,8 @@ fi
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
+# type_date and status_says.
+source "$SUPPORT/slow-share-session.sh"
 files_dir=$WORK/files
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -90,13 +88,7 @@ change_all() {
         abort "the date dialog never appeared"
     xdotool windowfocus --sync "$dialog"
     sleep 0.3
-    # The year field has the focus with its text selected: typing replaces it.
-    xdotool type --delay 40 "$1"
-    local value
-    for value in "${@:2}"; do
-        xdotool key Tab
-        xdotool type --delay 40 "$value"
-    done
+    type_date "$@"
     xdotool key Return
 }
 
@@ -140,16 +132,6 @@ waits_for 20 a.txt="${original[a.txt]}" b.txt="${original[b.txt]}" c.txt="${orig
     fail "Ctrl+Z did not give every file its former time to the nanosecond"
 sleep 0.5
 if box_visible; then abort "a message appeared after a clean Ctrl+Z"; fi
-# status_says TEXT: the main window's status line reads TEXT (within a few seconds).
-status_says() {
-    local texts
-    for _ in $(seq 10); do
-        texts=$(/usr/bin/python3 "$SUPPORT/window-texts.py" 日付の変更 5 frame) || true
-        grep -qxF "$1" <<<"$texts" && return 0
-        sleep 0.3
-    done
-    return 1
-}
 status_says "3 個のファイルを元に戻しました。" || fail "the status line does not say how many files Ctrl+Z restored"
 
 # Nothing is left to take back: a second Ctrl+Z changes nothing, shows nothing.
@@ -225,7 +207,7 @@ for name in "${files[@]}"; do
 done
 
 status=0
-WORK=$work SUPPORT=$fdc_support PROGRAM=$program SHOTS=$shots \
+WORK=$work SUPPORT=$support PROGRAM=$program SHOTS=$shots \
     with_x dbus-run-session -- "$work/drive.sh" || status=1
 
 for name in "${files[@]}"; do

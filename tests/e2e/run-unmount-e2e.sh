@@ -22,9 +22,7 @@ skip_without Xvfb xdotool dbus-run-session mkfs.ext4 mount umount mountpoint
 skip_unless "((EUID == 0))" "mounting an ext4 image needs root"
 skip_without_a11y_bus
 
-export TZ=Asia/Tokyo LANG=C.UTF-8
-make_work_dir
-work=$(realpath "$work")
+make_tokyo_work_dir
 mkdir "$work/mnt"
 printf 'x\n' >"$work/mnt/under.txt"
 truncate -s 16M "$work/disk.img"
@@ -140,4 +138,4 @@ exit $((failures > 0))
 DRIVE
 chmod +x "$work/drive.sh"
 
-WORK=$work SUPPORT=$fdc_support PROGRAM=$program with_x dbus-run-session -- "$work/drive.sh"
+WORK=$work SUPPORT=$support PROGRAM=$program with_x dbus-run-session -- "$work/drive.sh"

@@ -56,8 +56,8 @@ if [[ "${1:-}" != --drive ]]; then
     exiftool -q -overwrite_original '-DateTimeOriginal=2023:07:08 09:10:14' -SubSecTimeOriginal=123 \
         -OffsetTimeOriginal=-05:00 "$work/photo-2.jpg"
 
-    MEDIA=$work SUPPORT=$fdc_support PROGRAM=$program \
-        "$fdc_support/with-volume.sh" "$kind" -- "$fdc_support/with-xvfb.sh" dbus-run-session -- "$self" --drive
+    MEDIA=$work SUPPORT=$support PROGRAM=$program \
+        "$support/with-volume.sh" "$kind" -- "$support/with-xvfb.sh" dbus-run-session -- "$self" --drive
     exit
 fi
 
@@ -66,8 +66,11 @@ fi
 # with-volume.sh: VOLUME_KIND, VOLUME_MOUNT, VOLUME_STORE, VOLUME_STEP_NS and
 # VOLUME_KEEPS_ATIME. The shared helpers first: this part's own fail, abort
 # and exit trap replace theirs.
-# shellcheck source=SCRIPTDIR/../support/lib.sh
+# shellcheck source=SCRIPTDIR/../support/lib.sh disable=SC2153  # SUPPORT comes from the run above
 source "$SUPPORT/lib.sh"
+# type_date, for the date dialog.
+# shellcheck source=SCRIPTDIR/../support/slow-share-session.sh
+source "$SUPPORT/slow-share-session.sh"
 store=$VOLUME_STORE
 mnt=$VOLUME_MOUNT
 step=$VOLUME_STEP_NS
@@ -339,15 +342,14 @@ undo() {
     xdotool key ctrl+z
 }
 
-# type_date YEAR MONTH DAY HOUR MINUTE SECOND: the date dialog's fields,
-# from the year's (its text selected), then OK.
-type_date() {
-    xdotool type --delay 40 "$1"
-    local value
-    for value in "${@:2}"; do
-        xdotool key Tab
-        xdotool type --delay 40 "$value"
-    done
+# change_in FOLDER COUNT YEAR MONTH DAY HOUR MINUTE SECOND: the program
+# started in FOLDER with its COUNT files, Enter on the list, the date typed
+# in the dialog, OK.
+change_in() {
+    start_in "$1" "$2"
+    xdotool key Return
+    dialog_ready 日付の設定 年
+    type_date "${@:3}"
     xdotool key Return
 }
 
@@ -355,10 +357,7 @@ echo "--- $VOLUME_KIND: the date dialog on 3 files, then Ctrl+Z"
 put dialog/a.txt "2001-02-03 04:05:06.123456789" "2002-01-01 00:00:00.111111111"
 put dialog/b.txt "2003-04-05 06:07:09.987654321" "2002-02-02 02:02:02.222222222"
 put dialog/c.txt "1999-12-31 23:59:59.000000001" "2002-03-03 03:03:03.333333333"
-start_in dialog 3
-xdotool key Return
-dialog_ready 日付の設定 年
-type_date 2024 05 06 12 34 56
+change_in dialog 3 2024 05 06 12 34 56
 target=$(at "2024-05-06 12:34:56")
 changed "the change" dialog "$target" "$target" "$target"
 accessed "the change" dialog
@@ -411,10 +410,7 @@ if [[ "$VOLUME_KIND" == ext4-128 ]]; then
     echo "--- $VOLUME_KIND: 2050, past what the volume keeps, on 2 files, then Ctrl+Z"
     put past/a.txt "2001-02-03 04:05:06" "2002-01-01 00:00:00"
     put past/b.txt "2003-04-05 06:07:08" "2002-02-02 02:02:02"
-    start_in past 2
-    xdotool key Return
-    dialog_ready 日付の設定 年
-    type_date 2050 01 01 00 00 00
+    change_in past 2 2050 01 01 00 00 00
     # Were it taken, the run would say so.
     outcome "2 個のファイルの日付を変更しました。"
     [[ -n "$outcome_boxes" ]] || fail "2050: no message says the date cannot be kept"

@@ -5,11 +5,18 @@
 #   skip_without TOOL...        exits 77 (skipped, reason printed) when a command is missing
 #   skip_unless CONDITION REASON   exits 77 with REASON when the command CONDITION fails
 #   skip_without_a11y_bus       exits 77 unless pyatspi and the accessibility bus can be had
+#   skip_without_x_and_a11y     skip_without Xvfb, xdotool and the session bus's tools, then
+#                               skip_without_a11y_bus: what a test reading texts over the bus needs
 #   fail MESSAGE                prints "FAIL: MESSAGE" and exits 1 (the exit actions run)
 #   on_exit COMMAND             runs the string COMMAND on exit; the last added runs first
-#   make_work_dir               sets $work to a new temporary folder, removed on exit
+#   make_work_dir               sets $work to a new temporary folder (its real path: the
+#                               program names files by it), removed on exit
+#   make_tokyo_work_dir         make_work_dir, with TZ=Asia/Tokyo and LANG=C.UTF-8 exported:
+#                               the zone and language the expected times and texts are in
 #   make_empty_files DIR COUNT  creates empty files f0000001.txt ... in DIR, fast enough
 #                               for a million
+#   start_app                   starts $PROGRAM in the background in the current folder (it
+#                               lists the folder it starts in); sets $app, ended on exit
 #   with_x COMMAND [ARGS...]    runs a command in an X server of its own, on a display
 #                               number no other run takes (see with-xvfb.sh)
 #   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
@@ -18,8 +25,9 @@
 #   list_menu KEY               opens the file list's menu (Shift+F10) and presses the
 #                               entry with that mnemonic; fails when the menu never shows
 # The waits fail with a message when the time (20 s unless given) runs out.
+# $support is the folder of these helpers (with-loopfs.sh, window-texts.py...).
 
-fdc_support=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+support=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 fdc_exit_actions=()
 
 skip_without() {
@@ -44,6 +52,11 @@ skip_without_a11y_bus() {
         "the accessibility bus or pyatspi is missing (Debian: at-spi2-core python3-pyatspi)"
 }
 
+skip_without_x_and_a11y() {
+    skip_without Xvfb xdotool dbus-run-session dbus-send
+    skip_without_a11y_bus
+}
+
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -63,9 +76,14 @@ on_exit() {
 
 make_work_dir() {
     # shellcheck disable=SC2034  # for the sourcing script
-    work=$(mktemp -d)
+    work=$(realpath "$(mktemp -d)")
     # shellcheck disable=SC2016  # expanded when the script ends
     on_exit 'rm -rf "$work"'
+}
+
+make_tokyo_work_dir() {
+    export TZ=Asia/Tokyo LANG=C.UTF-8
+    make_work_dir
 }
 
 make_empty_files() {
@@ -80,8 +98,16 @@ os.close(fd)
 PY
 }
 
+start_app() {
+    "$PROGRAM" &
+    # shellcheck disable=SC2034  # for the sourcing script
+    app=$!
+    # shellcheck disable=SC2016  # expanded when the script ends
+    on_exit 'kill "$app" 2>/dev/null'
+}
+
 with_x() {
-    "$fdc_support/with-xvfb.sh" "$@"
+    "$support/with-xvfb.sh" "$@"
 }
 
 wait_for_window() {

@@ -101,6 +101,18 @@ start_program() {
     }
 }
 
+# Waits until the program has used no processor time for a second: what it
+# reads at start-up is read and shown.
+wait_until_idle() {
+    local before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    while sleep 1; do
+        after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+        ((after == before)) && return 0
+        before=$after
+    done
+}
+
 stop_program() {
     if [[ -n "${APP_PID:-}" ]]; then
         kill -TERM "$APP_PID" 2>/dev/null || true
@@ -166,6 +178,20 @@ type_date() {
         xdotool key Tab
         xdotool type --delay 40 "$value"
     done
+}
+
+# begin_round ROUND: the program started, the date dialog open on every file
+# and 2024-05-06 12:34:SS typed (not confirmed), SS an even second of the
+# round's own so that every file really changes; sets second to SS and epoch
+# to that time in seconds.
+begin_round() {
+    # shellcheck disable=SC2034  # for the sourcing script
+    second=$(printf '%02d' $(($1 * 2)))
+    # shellcheck disable=SC2034  # for the sourcing script
+    epoch=$(date -d "2024-05-06 12:34:$second" +%s)
+    start_program
+    open_date_dialog
+    type_date 2024 05 06 12 34 "$second"
 }
 
 # mtime_of FILE...: the modification times to the nanosecond, one per line,

@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 
-DriveComboAccessible::DriveComboAccessible(QComboBox* comboBox) : QAccessibleWidget(comboBox, QAccessible::ComboBox)
+DriveComboAccessible::DriveComboAccessible(QComboBox* comboBox) : ShownTextAccessible(comboBox, QAccessible::ComboBox)
 {
 }
 
@@ -65,80 +65,7 @@ void DriveComboAccessible::doAction(const QString& actionName)
     }
 }
 
-void* DriveComboAccessible::interface_cast(QAccessible::InterfaceType t)
+QString DriveComboAccessible::ShownText() const
 {
-    if (t == QAccessible::TextInterface) {
-        return static_cast<QAccessibleTextInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(t);
-}
-
-void DriveComboAccessible::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const
-{
-    *startOffset = 0;
-    *endOffset = 0;
-}
-
-int DriveComboAccessible::selectionCount() const
-{
-    return 0;
-}
-
-void DriveComboAccessible::addSelection(int /*startOffset*/, int /*endOffset*/)
-{
-}
-
-void DriveComboAccessible::removeSelection(int /*selectionIndex*/)
-{
-}
-
-void DriveComboAccessible::setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/)
-{
-}
-
-int DriveComboAccessible::cursorPosition() const
-{
-    return 0;
-}
-
-void DriveComboAccessible::setCursorPosition(int /*position*/)
-{
-}
-
-QString DriveComboAccessible::text(int startOffset, int endOffset) const
-{
-    const QString shown = ComboBox()->currentText();
-    if (endOffset == -1) {
-        endOffset = int(shown.size());
-    }
-    if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) {
-        return {};
-    }
-    return shown.mid(startOffset, endOffset - startOffset);
-}
-
-int DriveComboAccessible::characterCount() const
-{
-    return int(ComboBox()->currentText().size());
-}
-
-QRect DriveComboAccessible::characterRect(int /*offset*/) const
-{
-    return {};
-}
-
-int DriveComboAccessible::offsetAtPoint(const QPoint& /*point*/) const
-{
-    return -1;
-}
-
-void DriveComboAccessible::scrollToSubstring(int /*startIndex*/, int /*endIndex*/)
-{
-}
-
-QString DriveComboAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
-{
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    return ComboBox()->currentText();
 }

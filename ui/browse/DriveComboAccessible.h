@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "ui/widgets/ShownTextAccessible.h"
 
 class QComboBox;
 
@@ -8,11 +8,11 @@ class QComboBox;
 // Qt's own interface names a combo box by its current text on Linux and
 // leaves the name to a label beside it, which the drive box has none of.
 // The entry shown is its text: Orca reads a combo box's value only there.
-class DriveComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class DriveComboAccessible : public ShownTextAccessible {
 public:
     explicit DriveComboAccessible(QComboBox* comboBox);
 
-    void* interface_cast(QAccessible::InterfaceType t) override;
+    using ShownTextAccessible::text;
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     int childCount() const override;
@@ -22,20 +22,8 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 
-    // The current entry as read-only text, with nothing selected.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+protected:
+    QString ShownText() const override;
 
 private:
     QComboBox* ComboBox() const;

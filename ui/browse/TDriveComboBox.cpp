@@ -7,37 +7,18 @@
 #include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QDir>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
+TDriveComboBox::TDriveComboBox(QWidget* parent) : TSpokenComboBox(parent)
 {
     // A screen reader would otherwise name the box by the volume it shows.
     setAccessibleName(QStringLiteral("ドライブ"));
     view()->setAccessibleName(QStringLiteral("ドライブ"));
     ReadVolumes(std::string());
     connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
-}
-
-void TDriveComboBox::keyPressEvent(QKeyEvent* event)
-{
-    // Up and Down on the closed box change the drive with no list on screen,
-    // and a screen reader says nothing of Qt's own change event (it would
-    // need a selection interface Qt 6.4 does not offer): the entry now shown
-    // is told as the focused entry of the box's list. In the open list the
-    // reader follows the highlighted entry by itself, so a drive picked there
-    // is not told twice.
-    const int before = currentIndex();
-    QComboBox::keyPressEvent(event);
-    if (!view()->isVisible() && currentIndex() != before && currentIndex() >= 0) {
-        QAccessibleEvent shown(view(), QAccessible::Focus);
-        shown.setChild(currentIndex());
-        QAccessible::updateAccessibility(&shown);
-    }
 }
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)

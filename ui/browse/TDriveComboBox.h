@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/MountTable.h"
-
-#include <QComboBox>
+#include "ui/widgets/TSpokenComboBox.h"
 
 #include <map>
 #include <string>
@@ -13,7 +12,7 @@ class TDirectoryListBox;
 // The volumes a user works with (the root, home, disks, removable media,
 // network mounts), each with its name and mount path. Choosing one moves the
 // directory list to the directory last visited on it during this run.
-class TDriveComboBox : public QComboBox {
+class TDriveComboBox : public TSpokenComboBox {
     Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
@@ -28,9 +27,6 @@ public:
     void Follow(const std::string& directory);
 
     void showPopup() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Lists the user's volumes and the one that holds current.

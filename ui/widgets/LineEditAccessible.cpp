@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
-LineEditAccessible::LineEditAccessible(QLineEdit* lineEdit) : QAccessibleWidget(lineEdit, QAccessible::EditableText)
+LineEditAccessible::LineEditAccessible(QLineEdit* lineEdit) : ShownTextAccessible(lineEdit, QAccessible::EditableText)
 {
     addControllingSignal(QStringLiteral("textChanged(const QString&)"));
     addControllingSignal(QStringLiteral("returnPressed()"));
@@ -22,13 +22,10 @@ QString LineEditAccessible::ShownText() const
 
 void* LineEditAccessible::interface_cast(QAccessible::InterfaceType t)
 {
-    if (t == QAccessible::TextInterface) {
-        return static_cast<QAccessibleTextInterface*>(this);
-    }
     if (t == QAccessible::EditableTextInterface) {
         return static_cast<QAccessibleEditableTextInterface*>(this);
     }
-    return QAccessibleWidget::interface_cast(t);
+    return ShownTextAccessible::interface_cast(t);
 }
 
 QString LineEditAccessible::text(QAccessible::Text t) const
@@ -120,23 +117,6 @@ void LineEditAccessible::setCursorPosition(int position)
     LineEdit()->setCursorPosition(position);
 }
 
-QString LineEditAccessible::text(int startOffset, int endOffset) const
-{
-    const QString shown = ShownText();
-    if (endOffset == -1) {
-        endOffset = int(shown.size());
-    }
-    if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) {
-        return {};
-    }
-    return shown.mid(startOffset, endOffset - startOffset);
-}
-
-int LineEditAccessible::characterCount() const
-{
-    return int(ShownText().size());
-}
-
 QRect LineEditAccessible::characterRect(int offset) const
 {
     const QString shown = ShownText();
@@ -162,14 +142,6 @@ int LineEditAccessible::offsetAtPoint(const QPoint& point) const
 void LineEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/)
 {
     LineEdit()->setCursorPosition(startIndex);
-}
-
-QString LineEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
-{
-    // One run with no attributes over the whole text.
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
 }
 
 void LineEditAccessible::deleteText(int startOffset, int endOffset)

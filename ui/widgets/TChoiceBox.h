@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QComboBox>
+#include "ui/widgets/TSpokenComboBox.h"
 
 // A closed list of fixed choices, named by its accessible name (not by the
-// choice it shows), whose choice a screen reader hears also when Up or Down
-// changes it with the list closed.
-class TChoiceBox : public QComboBox {
+// choice it shows).
+class TChoiceBox : public TSpokenComboBox {
     Q_OBJECT
 public:
     TChoiceBox(const char* name, const QString& accessibleName, const QStringList& choices, QWidget* parent);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
