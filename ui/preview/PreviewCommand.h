@@ -64,7 +64,8 @@ private:
     // This preview's reading is the step in hand.
     bool reading_ = false;
     bool readingEnded_ = false;
-    // Kept past the reading, to fill the table and make the plan.
+    // Kept past the reading, to fill the table and make the plan; shared
+    // with the reading, which a call that never returns may keep for good.
     std::shared_ptr<PreviewJob> job_;
     std::shared_ptr<PreviewFeed> feed_;
 };
