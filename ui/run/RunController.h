@@ -51,8 +51,6 @@ public:
     void Preview(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
     // Asks for the offset, then previews the shift.
     void Shift(Selection selection);
-    // Runs a plan that changes files; its result replaces what Ctrl+Z takes back.
-    void Apply(Plan plan);
     // Gives the files of the last change their earlier times back.
     void Undo();
     // True when the window may close now; otherwise the job in hand is
@@ -74,6 +72,8 @@ signals:
     void ReadyToClose();
 
 private:
+    // Runs the plan a preview showed; its result replaces what Ctrl+Z takes back.
+    void Apply(Plan plan);
     void RunTask(Step step, std::unique_ptr<Task> task, Then<Task> then) override;
     void StopStep() override;
     void StartValueCancelled() override;
