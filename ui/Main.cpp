@@ -9,7 +9,6 @@
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
-#include "ui/preview/PreviewCommand.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunController.h"
@@ -169,8 +168,7 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     progress_ = new ProgressTracker(this);
     ProgressForm = progress_->Form();
     connect(ProgressForm, &TProgressForm::CloseRequested, this, &TMainForm::BitBtn1Click);
-    runs_ = new RunController(notifier_, platform, clock, *progress_, this);
-    previews_ = new PreviewCommand(notifier_, std::move(platform), *runs_, this);
+    runs_ = new RunController(notifier_, std::move(platform), clock, *progress_, this);
     // The file list's own menu: the change, three ways to give each file a
     // time of its own (with a preview first), and Ctrl+Z. Right click, the
     // Menu key or Shift+F10.
@@ -288,11 +286,11 @@ void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
         return action;
     };
     add("ChangeAction", QStringLiteral("日付の変更(&C)…"), &TMainForm::ChangeBitBtnClick);
-    add("ShiftAction", QStringLiteral("日時をずらす(&S)…"), [this] { previews_->Shift(CurrentSelection()); });
+    add("ShiftAction", QStringLiteral("日時をずらす(&S)…"), [this] { runs_->Shift(CurrentSelection()); });
     add("CaptureTimeAction", QStringLiteral("撮影日時に合わせる(&E)"),
-        [this] { previews_->Start(CurrentSelection(), PreviewWay::CaptureTime); });
+        [this] { runs_->Preview(CurrentSelection(), PreviewWay::CaptureTime); });
     add("NameTimeAction", QStringLiteral("ファイル名の日時に合わせる(&N)"),
-        [this] { previews_->Start(CurrentSelection(), PreviewWay::NameTime); });
+        [this] { runs_->Preview(CurrentSelection(), PreviewWay::NameTime); });
     menu.addSeparator();
     // Shown with its key, which is part of its text so that a screen reader
     // reads it too; the window's own Ctrl+Z is what answers it.

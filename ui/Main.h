@@ -20,7 +20,6 @@ class ProgressTracker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class PreviewCommand;
 class QPoint;
 class RunController;
 class TDirectoryListBox;
@@ -124,5 +123,4 @@ private:
     bool askingToClose_ = false;
     ProgressTracker* progress_;
     RunController* runs_;
-    PreviewCommand* previews_;
 };

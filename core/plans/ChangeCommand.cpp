@@ -99,6 +99,31 @@ std::optional<Plan> ConfirmChange(Selection selection, const DateTime& start, Da
 
 }  // namespace
 
+// The single file's date, read for the selection it starts the dialog of.
+class ChangeCommand::StartValueRead final : public OffThread::Task {
+public:
+    explicit StartValueRead(Selection files) : selection(std::move(files)) {}
+
+    void Exec(Platform& platform, RunObserver& observer) override
+    {
+        observer.Advance(0, 1, selection.files[0]);
+        value = ReadStartValue(selection, platform);
+    }
+
+    Selection selection;
+    StartValue value;
+};
+
+// A plan run by its job, which keeps the result for the command to take.
+class ChangeCommand::PlanRun final : public OffThread::Task {
+public:
+    explicit PlanRun(Plan plan) : job(std::make_shared<const Plan>(std::move(plan))) {}
+
+    void Exec(Platform& platform, RunObserver& observer) override { job.Exec(platform, observer); }
+
+    PlanJob job;
+};
+
 ChangeCommand::ChangeCommand(OffThread& offThread, Platform& platform, Clock& clock, UserNotifier& notifier,
                              Listener& listener)
     : offThread_(offThread), platform_(platform), clock_(clock), notifier_(notifier), listener_(listener)
@@ -114,32 +139,24 @@ void ChangeCommand::Change(Selection selection, DateDialog& dialog)
         Confirm(std::move(selection), clock_.Now(), dialog);
         return;
     }
-    // The file's date may take as long as its share likes. The step and the
-    // command share what it reads: a step left behind keeps what it uses.
-    auto shared = std::make_shared<Selection>(std::move(selection));
-    auto value = std::make_shared<StartValue>();
-    offThread_.Run(
-        OffThread::Step::ReadStartValue,
-        [shared, value](Platform& platform, RunObserver& observer) {
-            observer.Advance(0, 1, shared->files[0]);
-            *value = ReadStartValue(*shared, platform);
-        },
-        [this, shared, value, &dialog](const OffThread::Ended& ended) {
-            if (ended.givenUp) {
-                listener_.StartValueCancelled();
-                return;
-            }
-            if (ended.closing) {
-                return;
-            }
-            if (!ended.error.empty()) {
-                notifier_.ShowError(ended.error);
-            } else if (!value->value) {
-                notifier_.ShowError(value->failure);
-            } else {
-                Confirm(std::move(*shared), *value->value, dialog);
-            }
-        });
+    // The file's date may take as long as its share likes.
+    offThread_.Run(OffThread::Step::ReadStartValue, std::make_unique<StartValueRead>(std::move(selection)),
+                   [this, &dialog](StartValueRead& read, const OffThread::Ended& ended) {
+                       if (ended.givenUp) {
+                           listener_.StartValueCancelled();
+                           return;
+                       }
+                       if (ended.closing) {
+                           return;
+                       }
+                       if (!ended.error.empty()) {
+                           notifier_.ShowError(ended.error);
+                       } else if (!read.value.value) {
+                           notifier_.ShowError(read.value.failure);
+                       } else {
+                           Confirm(std::move(read.selection), *read.value.value, dialog);
+                       }
+                   });
 }
 
 void ChangeCommand::Confirm(Selection selection, const DateTime& start, DateDialog& dialog)
@@ -152,14 +169,10 @@ void ChangeCommand::Confirm(Selection selection, const DateTime& start, DateDial
 
 void ChangeCommand::Run(Plan plan)
 {
-    const bool restore = plan.purpose == Plan::Purpose::Restore;
-    // The step and the command share the job: a step left behind in a call
-    // keeps what it uses, and the command takes the result.
-    auto job = std::make_shared<PlanJob>(std::make_shared<const Plan>(std::move(plan)));
-    offThread_.Run(
-        restore ? OffThread::Step::Restore : OffThread::Step::Change,
-        [job](Platform& platform, RunObserver& observer) { job->Exec(platform, observer); },
-        [this, job](const OffThread::Ended& ended) { Report(*job, ended); });
+    const OffThread::Step step =
+        plan.purpose == Plan::Purpose::Restore ? OffThread::Step::Restore : OffThread::Step::Change;
+    offThread_.Run(step, std::make_unique<PlanRun>(std::move(plan)),
+                   [this](PlanRun& run, const OffThread::Ended& ended) { Report(run.job, ended); });
 }
 
 void ChangeCommand::Report(PlanJob& job, const OffThread::Ended& ended)

@@ -65,6 +65,9 @@ public:
     void Run(Plan plan);
 
 private:
+    class StartValueRead;
+    class PlanRun;
+
     void Confirm(Selection selection, const DateTime& start, DateDialog& dialog);
     void Report(PlanJob& job, const OffThread::Ended& ended);
 

@@ -4,6 +4,7 @@
 #include "core/plans/OffThread.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,18 +37,19 @@ private:
         bool ShouldStop() override { return false; }
     };
 
-    void Run(Step, Work work, Then then) override
+    void RunTask(Step, std::unique_ptr<Task> task, Then<Task> then) override
     {
         Unstopped observer;
         Ended ended;
         try {
-            work(platform_, observer);
+            task->Exec(platform_, observer);
         } catch (const std::exception& caught) {
             ended.error = caught.what();
         }
         ended.nameInHand = observer.name;
-        then(ended);
+        then(*task, ended);
     }
+    void StopStep() override {}
     void StartValueCancelled() override {}
     void RunEnded(ChangeCommand::Outcome& outcome) override { outcomes.push_back(outcome); }
     void RunReported() override {}

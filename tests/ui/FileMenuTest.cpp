@@ -17,6 +17,8 @@
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
+#include "ui/run/ProgressTracker.h"
+#include "ui/run/TProgressForm.h"
 #include "ui/widgets/TStatusLine.h"
 
 #include <QAction>
@@ -32,7 +34,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -366,6 +370,36 @@ private slots:
         QCOMPARE(MTimeOf(PathOf("IMG_20240203_123456.jpg")).tv_sec, kOwn);
         MainForm->UndoLastChange();
         QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("元に戻す変更はありません。"));
+    }
+
+    void aPreviewReadsWithoutTheProgressWindowAndEscStopsItAtOnce()
+    {
+        slow.Hold();
+        const int opened = slow.readOpens;
+        PickFromMenu(Qt::Key_N);
+        QTRY_VERIFY(slow.readOpens > opened);
+        QVERIFY(Preview() != nullptr && Preview()->isVisible());
+        // Longer than a change waits before its progress window shows: the
+        // preview tells how its own reading goes.
+        QTest::qWait(ProgressTracker::kDelayMs + 2 * ProgressTracker::kRefreshMs);
+        QVERIFY(!MainForm->ProgressForm->isVisible());
+        QTest::keyClick(Preview(), Qt::Key_Escape);
+        QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
+        // The read still held is given up on: nothing waits for it.
+        QVERIFY(!MainForm->IsRunning());
+        MainForm->UndoLastChange();
+        QCOMPARE(MainForm->StatusLine->Text(), QStringLiteral("元に戻す変更はありません。"));
+        QTRY_VERIFY(Preview() == nullptr);
+        // Nor does the next preview.
+        MainForm->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == MainForm);
+        PickFromMenu(Qt::Key_N);
+        QTRY_VERIFY(Preview() != nullptr && Preview()->isVisible());
+        QVERIFY(!MainForm->ProgressForm->isVisible());
+        QTest::keyClick(Preview(), Qt::Key_Escape);
+        QTRY_VERIFY(Preview() == nullptr || !Preview()->isVisible());
+        // Only Ctrl+Z's own beep: a reading given up on tells of no failure.
+        QVERIFY(notifier.events == std::vector<std::string>{"beep"});
     }
 };
 

@@ -5,8 +5,6 @@
 #include "ui/preview/PreviewFeed.h"
 #include "ui/preview/TPreviewForm.h"
 #include "ui/preview/TShiftForm.h"
-#include "ui/run/RunController.h"
-#include "ui/run/RunJob.h"
 #include "ui/widgets/CloseKeys.h"
 
 #include <QTimer>
@@ -23,40 +21,45 @@ constexpr int kCatchUpMs = 10;
 
 }  // namespace
 
-PreviewCommand::PreviewCommand(UserNotifier& notifier, std::shared_ptr<Platform> platform, RunController& runs,
-                               QWidget* window)
-    : QObject(window), notifier_(notifier), platform_(std::move(platform)), runs_(runs), window_(window),
+// The files read for a preview. The window takes the rows and the plan
+// from the job and the feed after the reading has ended, and a reading
+// given up on while in a call keeps them until the call returns: both hold
+// them.
+class PreviewCommand::Reading final : public OffThread::Task {
+public:
+    Reading(std::shared_ptr<PreviewJob> job, std::shared_ptr<PreviewFeed> feed)
+        : job_(std::move(job)), feed_(std::move(feed))
+    {
+    }
+
+    void Exec(Platform& platform, RunObserver& observer) override { job_->Exec(platform, observer, *feed_); }
+
+private:
+    std::shared_ptr<PreviewJob> job_;
+    std::shared_ptr<PreviewFeed> feed_;
+};
+
+PreviewCommand::PreviewCommand(UserNotifier& notifier, OffThread& offThread, Confirmed confirmed, QWidget* window,
+                               QObject* parent)
+    : QObject(parent), notifier_(notifier), offThread_(offThread), confirmed_(std::move(confirmed)), window_(window),
       poll_(new QTimer(this))
 {
     poll_->setInterval(kPollMs);
     connect(poll_, &QTimer::timeout, this, &PreviewCommand::TakeRows);
 }
 
-void PreviewCommand::Shift(Selection selection)
+std::optional<std::int64_t> PreviewCommand::AskShift()
 {
-    if (selection.Empty() || IsBusy() || runs_.IsBusy()) {
-        if (!selection.Empty()) {
-            notifier_.WarningSound();
-        }
-        return;
-    }
     TShiftForm form(notifier_, window_);
     CloseKeys::EndProgramFrom(&form, window_);
     if (form.ShowModal() == QDialog::Accepted) {
-        Start(std::move(selection), PreviewWay::Shift, form.OffsetNanoseconds());
+        return form.OffsetNanoseconds();
     }
+    return std::nullopt;
 }
 
 void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shiftNs)
 {
-    if (selection.Empty()) {
-        return;
-    }
-    // One thing at a time, as for 変更.
-    if (IsBusy() || runs_.IsBusy()) {
-        notifier_.WarningSound();
-        return;
-    }
     const std::size_t total = selection.files.Size();
     job_ = std::make_shared<PreviewJob>(std::move(selection), way, shiftNs);
     feed_ = std::make_shared<PreviewFeed>();
@@ -69,19 +72,13 @@ void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shi
     connect(form, &TPreviewForm::Accepted, this, [this] {
         const std::shared_ptr<PreviewJob> job = job_;
         Close();
-        runs_.Apply(job->ToPlan());
+        confirmed_(job->ToPlan());
     });
     connect(form, &TPreviewForm::Cancelled, this, &PreviewCommand::Close);
-    // Reading changes nothing: stopping it gives up at once. The worker
-    // keeps the job and the feed should it be left behind.
-    const std::shared_ptr<PreviewJob> job = job_;
-    const std::shared_ptr<PreviewFeed> feed = feed_;
-    reading_ = new RunJob(
-        QStringLiteral("日付を読み込んでいます"), RunJob::StopMode::AtOnce, platform_,
-        [job, feed](Platform& platform, RunObserver& observer) { job->Exec(platform, observer, *feed); }, this);
-    connect(reading_, &RunJob::Finished, this, &PreviewCommand::ReadingEnded);
     form->Open();
-    reading_->Start();
+    reading_ = true;
+    offThread_.Run(OffThread::Step::ReadPreview, std::make_unique<Reading>(job_, feed_),
+                   [this](Reading&, const OffThread::Ended& ended) { ReadingEnded(ended); });
     poll_->start();
 }
 
@@ -108,21 +105,16 @@ void PreviewCommand::TakeRows()
     }
 }
 
-void PreviewCommand::ReadingEnded()
+void PreviewCommand::ReadingEnded(const OffThread::Ended& ended)
 {
-    RunJob* reading = reading_;
-    if (reading == nullptr) {
-        return;
-    }
-    reading_ = nullptr;
-    reading->deleteLater();
-    if (reading->WasAbandoned() || !form_) {
+    reading_ = false;
+    if (ended.givenUp || !form_) {
         poll_->stop();
         return;
     }
-    if (const std::string error = reading->Error(); !error.empty()) {
+    if (!ended.error.empty()) {
         Close();
-        notifier_.ShowError(error);
+        notifier_.ShowError(ended.error);
         return;
     }
     // Every row is made; the rest go in batch by batch, then the end.
@@ -134,7 +126,7 @@ void PreviewCommand::Close()
 {
     poll_->stop();
     if (reading_) {
-        reading_->Stop();
+        offThread_.StopStep();
     }
     if (form_) {
         // Closed from its own signal: deleted once control is back in the loop.

@@ -1,32 +1,33 @@
 #pragma once
 
+#include "core/plans/OffThread.h"
+#include "core/plans/Plan.h"
 #include "core/plans/PreviewRow.h"
 #include "core/plans/Selection.h"
+#include "ui/preview/TPreviewForm.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-
-class Platform;
-#include "ui/preview/TPreviewForm.h"
-#include "ui/run/RunJob.h"
+#include <optional>
 
 class PreviewFeed;
 class PreviewJob;
 class QTimer;
 class QWidget;
-class RunController;
 class UserNotifier;
 
 // Puts the selection on times of its own (its capture times, the dates in
-// the names, a shift) with a preview first: the files are read on workers
-// while the preview window fills, its rows made there and taken a bounded
-// batch at a time; OK runs exactly what it shows through the run
-// controller, as any change, so that Ctrl+Z takes it back; キャンセル changes
-// nothing and stops the reading.
+// the names, a shift) with a preview first: the files are read as a step off
+// the window's thread while the preview window fills, its rows made there
+// and taken a bounded batch at a time; OK hands exactly what it shows on as
+// a plan, run as any change, so that Ctrl+Z takes it back; キャンセル changes
+// nothing and stops the reading. Whoever starts it keeps to one thing at a
+// time.
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
@@ -35,28 +36,36 @@ public:
     // keep answering while tens of thousands fill in.
     static constexpr std::size_t kMostRowsAtOnce = 2048;
 
-    PreviewCommand(UserNotifier& notifier, std::shared_ptr<Platform> platform, RunController& runs, QWidget* window);
+    using Confirmed = std::function<void(Plan plan)>;
+
+    PreviewCommand(UserNotifier& notifier, OffThread& offThread, Confirmed confirmed, QWidget* window,
+                   QObject* parent = nullptr);
 
     // A preview is open.
-    bool IsBusy() const { return !form_.isNull(); }
+    bool IsOpen() const { return !form_.isNull(); }
 
     void Start(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
-    // Asks for the offset, then previews the shift.
-    void Shift(Selection selection);
+    // The offset of a shift, once the user has given it.
+    std::optional<std::int64_t> AskShift();
 
 private:
+    class Reading;
+
     void TakeRows();
-    void ReadingEnded();
+    void ReadingEnded(const OffThread::Ended& ended);
     void Close();
 
     UserNotifier& notifier_;
-    std::shared_ptr<Platform> platform_;
-    RunController& runs_;
+    OffThread& offThread_;
+    Confirmed confirmed_;
     QWidget* window_;
     QTimer* poll_;
     QPointer<TPreviewForm> form_;
-    QPointer<RunJob> reading_;
+    // This preview's reading is the step in hand.
+    bool reading_ = false;
     bool readingEnded_ = false;
+    // Kept past the reading, to fill the table and make the plan; shared
+    // with the reading, which a call that never returns may keep for good.
     std::shared_ptr<PreviewJob> job_;
     std::shared_ptr<PreviewFeed> feed_;
 };

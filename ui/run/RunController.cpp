@@ -3,22 +3,28 @@
 #include "core/dates/Clock.h"
 #include "core/plans/Platform.h"
 #include "core/plans/UserNotifier.h"
+#include "ui/preview/PreviewCommand.h"
 #include "ui/run/ProgressTracker.h"
 #include "ui/run/RunJob.h"
 #include "ui/run/RunSummary.h"
 
+#include <QWidget>
+
+#include <optional>
 #include <utility>
 
 RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock,
-                             ProgressTracker& tracker, QObject* parent)
-    : QObject(parent), notifier_(notifier), platform_(std::move(platform)), clock_(clock), tracker_(tracker),
-      command_(*this, *platform_, clock_, notifier_, *this)
+                             ProgressTracker& tracker, QWidget* window)
+    : QObject(window), notifier_(notifier), platform_(std::move(platform)), clock_(clock), tracker_(tracker),
+      command_(*this, *platform_, clock_, notifier_, *this),
+      previews_(new PreviewCommand(
+          notifier_, *this, [this](Plan plan) { Apply(std::move(plan)); }, window, this))
 {
 }
 
 bool RunController::IsBusy() const
 {
-    return !job_.isNull();
+    return !job_.isNull() && step_ != Step::ReadPreview;
 }
 
 bool RunController::IsChangingFiles() const
@@ -28,32 +34,46 @@ bool RunController::IsChangingFiles() const
 
 bool RunController::Idle()
 {
-    if (IsBusy()) {
+    if (!job_.isNull() || previews_->IsOpen()) {
         notifier_.WarningSound();
         return false;
     }
     return true;
 }
 
-void RunController::Run(Step step, Work work, Then then)
+void RunController::RunTask(Step step, std::unique_ptr<Task> task, Then<Task> then)
 {
-    const QString action = step == Step::ReadStartValue ? QStringLiteral("日付を読み込んでいます")
-                           : step == Step::Restore      ? QStringLiteral("日付を元に戻しています")
-                                                        : QStringLiteral("日付を変更しています");
-    // The start value may take as long as its share likes: read with the
-    // progress window and its 中止 should it take a while, and given up on at once.
-    const RunJob::StopMode stop =
-        step == Step::ReadStartValue ? RunJob::StopMode::AtOnce : RunJob::StopMode::AfterFileInHand;
-    auto* job = new RunJob(action, stop, platform_, std::move(work), this);
+    const QString action = step == Step::ReadStartValue || step == Step::ReadPreview
+                               ? QStringLiteral("日付を読み込んでいます")
+                           : step == Step::Restore ? QStringLiteral("日付を元に戻しています")
+                                                   : QStringLiteral("日付を変更しています");
+    // A read may take as long as its share likes, and changes nothing: it is
+    // given up on at once.
+    const RunJob::StopMode stop = step == Step::ReadStartValue || step == Step::ReadPreview
+                                      ? RunJob::StopMode::AtOnce
+                                      : RunJob::StopMode::AfterFileInHand;
+    auto* job = new RunJob(action, stop, platform_, std::move(task), this);
     job_ = job;
-    // The tracker first: its window is gone before any message of the end shows.
-    tracker_.Track(job);
+    step_ = step;
+    // The start value is read with the progress window and its 中止 should
+    // it take a while; the preview window tells how its own reading goes.
+    if (step != Step::ReadPreview) {
+        // The tracker first: its window is gone before any message of the end shows.
+        tracker_.Track(job);
+    }
     connect(job, &RunJob::Finished, this, [this, job, then = std::move(then)] {
         JobDone(job);
-        then({job->WasAbandoned(), job->Error(), job->CurrentProgress().name, closeWhenIdle_});
+        then(job->GetTask(), {job->WasAbandoned(), job->Error(), job->CurrentProgress().name, closeWhenIdle_});
         Closing();
     });
     job->Start();
+}
+
+void RunController::StopStep()
+{
+    if (job_) {
+        job_->Stop();
+    }
 }
 
 void RunController::JobDone(RunJob* job)
@@ -81,6 +101,23 @@ void RunController::Change(Selection selection)
     }
 }
 
+void RunController::Preview(Selection selection, PreviewWay way, std::int64_t shiftNs)
+{
+    if (!selection.Empty() && Idle()) {
+        previews_->Start(std::move(selection), way, shiftNs);
+    }
+}
+
+void RunController::Shift(Selection selection)
+{
+    if (selection.Empty() || !Idle()) {
+        return;
+    }
+    if (const std::optional<std::int64_t> offset = previews_->AskShift()) {
+        Preview(std::move(selection), PreviewWay::Shift, *offset);
+    }
+}
+
 void RunController::Apply(Plan plan)
 {
     if (Idle()) {
@@ -90,12 +127,13 @@ void RunController::Apply(Plan plan)
 
 void RunController::Undo()
 {
-    if (IsBusy() || lastChange_.Empty()) {
+    if (!Idle()) {
+        return;
+    }
+    if (lastChange_.Empty()) {
         notifier_.WarningSound();
-        if (!IsBusy()) {
-            // Many desktops mute the bell, and Wayland has none.
-            emit StatusChanged(RunSummary::NothingToUndo());
-        }
+        // Many desktops mute the bell, and Wayland has none.
+        emit StatusChanged(RunSummary::NothingToUndo());
         return;
     }
     // The record goes to the run: its result gives back what is left.

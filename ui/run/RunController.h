@@ -3,35 +3,41 @@
 #include "core/plans/ChangeCommand.h"
 #include "core/plans/OffThread.h"
 #include "core/plans/Plan.h"
+#include "core/plans/PreviewRow.h"
 #include "core/plans/RunResult.h"
 #include "core/plans/Selection.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 
 class Clock;
 class DateDialog;
 class Platform;
+class PreviewCommand;
 class ProgressTracker;
 class RunJob;
+class QWidget;
 class UserNotifier;
 
-// Runs the window's work on files: the change command, a preview's plan, and
-// Ctrl+Z. The command's steps that reach files run as jobs on workers, one at
-// a time, followed by the progress tracker. It keeps the last change's record
-// for Ctrl+Z, tells how each run ended, and lets the window close once the
-// job in hand has ended.
+// Runs the window's work on files: the change command, the previews and
+// their plans, and Ctrl+Z, one thing at a time. The commands' steps that
+// reach files run as jobs on workers, a change's followed by the progress
+// tracker. It keeps the last change's record for Ctrl+Z, tells how each run
+// ended, and lets the window close once the job in hand has ended.
 class RunController : public QObject, private OffThread, private ChangeCommand::Listener {
     Q_OBJECT
 public:
     RunController(UserNotifier& notifier, std::shared_ptr<Platform> platform, Clock& clock, ProgressTracker& tracker,
-                  QObject* parent = nullptr);
+                  QWidget* window);
 
     void SetDateDialog(DateDialog* dialog) { dialog_ = dialog; }
 
-    // A start value is read, or files are changed or restored.
+    // A start value is read, or files are changed or restored. A preview's
+    // reading is not counted: its window holds the main one while it reads,
+    // and goes with it.
     bool IsBusy() const;
     // Files are changed or restored, and nothing has asked the run to stop:
     // closing now would cut it short.
@@ -41,8 +47,10 @@ public:
 
     // The change command on a selection taken from the listing shown.
     void Change(Selection selection);
-    // Runs a plan that changes files; its result replaces what Ctrl+Z takes back.
-    void Apply(Plan plan);
+    // A preview of the selection on times of its own, the way asked for.
+    void Preview(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
+    // Asks for the offset, then previews the shift.
+    void Shift(Selection selection);
     // Gives the files of the last change their earlier times back.
     void Undo();
     // True when the window may close now; otherwise the job in hand is
@@ -64,11 +72,15 @@ signals:
     void ReadyToClose();
 
 private:
-    void Run(Step step, Work work, Then then) override;
+    // Runs the plan a preview showed; its result replaces what Ctrl+Z takes back.
+    void Apply(Plan plan);
+    void RunTask(Step step, std::unique_ptr<Task> task, Then<Task> then) override;
+    void StopStep() override;
     void StartValueCancelled() override;
     void RunEnded(ChangeCommand::Outcome& outcome) override;
     void RunReported() override;
-    // One job at a time: false, with the warning sound, while one runs.
+    // One thing at a time: false, with the warning sound, while a job runs
+    // or a preview is open.
     bool Idle();
     void JobDone(RunJob* job);
     bool Closing();
@@ -79,8 +91,10 @@ private:
     ProgressTracker& tracker_;
     DateDialog* dialog_ = nullptr;
     QPointer<RunJob> job_;
+    Step step_ = Step::Change;  // the job in hand's
     bool closeWhenIdle_ = false;
     // The last change's files and times, in memory only.
     ChangeRecord lastChange_;
     ChangeCommand command_;
+    PreviewCommand* previews_;
 };

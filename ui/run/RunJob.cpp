@@ -16,7 +16,7 @@
 // it; whichever lets go last frees it.
 struct RunJob::Shared {
     std::shared_ptr<Platform> platform;
-    Work work;
+    std::unique_ptr<OffThread::Task> task;
     std::atomic<bool> stop{false};
     mutable std::mutex mutex;
     Progress progress;  // guarded by mutex
@@ -62,11 +62,12 @@ private:
     Shared& shared_;
 };
 
-RunJob::RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform, Work work, QObject* parent)
+RunJob::RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform,
+               std::unique_ptr<OffThread::Task> task, QObject* parent)
     : QObject(parent), action_(std::move(action)), stopMode_(stopMode), shared_(std::make_shared<Shared>())
 {
     shared_->platform = std::move(platform);
-    shared_->work = std::move(work);
+    shared_->task = std::move(task);
     shared_->job = this;
     notAnswering_ = new QTimer(this);
     notAnswering_->setSingleShot(true);
@@ -105,7 +106,7 @@ void RunJob::Start()
         // Nothing may escape a worker thread; what would have ended the
         // program is reported like any failure.
         try {
-            shared->work(*shared->platform, observer);
+            shared->task->Exec(*shared->platform, observer);
         } catch (const std::bad_alloc&) {
             error = "メモリが足りません。";
         } catch (const std::exception& caught) {
@@ -152,6 +153,11 @@ std::string RunJob::Error() const
 {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->error;
+}
+
+OffThread::Task& RunJob::GetTask() const
+{
+    return *shared_->task;
 }
 
 void RunJob::Abandon()

@@ -1,33 +1,31 @@
 #pragma once
 
+#include "core/plans/OffThread.h"
 #include "core/plans/RunObserver.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 
 class Platform;
 class QTimer;
 
-// One piece of long work on files (reading a start value, a change, a
-// restore) on a thread of its own, so that the window keeps answering
+// One piece of long work on files (reading a start value or a preview, a
+// change, a restore) on a thread of its own, so that the window keeps answering
 // however long a file system takes. Shaped like a job: start, stop,
 // progress, finished.
 //
 // A file system may never answer a call. The worker therefore owns what it
-// touches (the work with its data, the platform, the progress it reports),
+// touches (the task with its data, the platform, the progress it reports),
 // and the job can be left behind: it is then finished for the window at
 // once, and the worker ends on its own whenever its call returns, or with the
 // process. Nothing ever waits for a worker.
 class RunJob : public QObject {
     Q_OBJECT
 public:
-    using Work = std::function<void(Platform&, RunObserver&)>;
-
     // How Stop acts. A work that changes files stops after the file in hand,
     // and is given up only when that file does not come back; one that only
     // reads is given up at once.
@@ -48,7 +46,8 @@ public:
     static constexpr int kSettleMs = 250;
 
     // action names the work for the user, such as "日付を変更しています".
-    RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform, Work work, QObject* parent = nullptr);
+    RunJob(QString action, StopMode stopMode, std::shared_ptr<Platform> platform, std::unique_ptr<OffThread::Task> task,
+           QObject* parent = nullptr);
     // Never waits: a worker still in a call is left to end on its own.
     ~RunJob() override;
 
@@ -67,6 +66,9 @@ public:
     Progress CurrentProgress() const;
     // What escaped the work and ended it early; empty when nothing did.
     std::string Error() const;
+    // The work with what it leaves, for as long as the job lives. Once the
+    // job has finished it is the window's, unless the job was left behind.
+    OffThread::Task& GetTask() const;
 
 signals:
     // Stop was asked for (by the user or by a closing window).
