@@ -334,7 +334,7 @@ int main(int argc, char** argv)
                 auto start = SteadyClock::now();
                 job.Exec(platform, observer);
                 ours.push_back(MillisecondsSince(start));
-                if (job.TakeResult().done != names.Size()) {
+                if (job.TakeResult().done != files.Size()) {
                     std::fprintf(stderr, "the change stopped early\n");
                     return 1;
                 }
