@@ -102,9 +102,10 @@ private slots:
             QCOMPARE(Table()->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
         }
         form->SetTotal(3);
-        form->Append({Row("IMG_20240309_134507.jpg", kSaturday, kSaturday - 9 * 3600, PreviewSource::FileName),
-                      Row("DSC_0001.JPG", kSaturday, std::nullopt),
-                      Row("b.mov", std::nullopt, std::nullopt, PreviewSource::None, "ヘッダーを読めません")});
+        form->Append(PreviewModel::BatchOf(
+            {Row("IMG_20240309_134507.jpg", kSaturday, kSaturday - 9 * 3600, PreviewSource::FileName),
+             Row("DSC_0001.JPG", kSaturday, std::nullopt),
+             Row("b.mov", std::nullopt, std::nullopt, PreviewSource::None, "ヘッダーを読めません")}));
         form->SetComplete();
         // Every column shows its widest text whole, and the name has room.
         QHeaderView* header = Table()->horizontalHeader();
@@ -140,13 +141,13 @@ private slots:
         form->SetTotal(10000);
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->text(), QStringLiteral("読み込んでいます… 0 / 10,000"));
-        form->Append(Rows(1234, 1000));
+        form->Append(PreviewModel::BatchOf(Rows(1234, 1000)));
         QCOMPARE(progress->text(), QStringLiteral("読み込んでいます… 1,234 / 10,000"));
         if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form-reading.png")));
         }
         QVERIFY(!Ok()->isEnabled());
-        form->Append(Rows(8766, 8766, 1234));
+        form->Append(PreviewModel::BatchOf(Rows(8766, 8766, 1234)));
         QCOMPARE(Table()->model()->rowCount(), 10000);
         QCOMPARE(Cell(1234, 0), QStringLiteral("IMG_1234.jpg"));  // in the order given
         QVERIFY(!Ok()->isEnabled());
@@ -201,7 +202,7 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(bool, okEnabled);
         form->SetTotal(rows.size());
-        form->Append(rows);
+        form->Append(PreviewModel::BatchOf(rows));
         form->SetComplete();
         auto* label = Find<QLabel>("SummaryLabel");
         QCOMPARE(label->text(), summary);
@@ -233,10 +234,11 @@ private slots:
     void cellsSayWhatChangesAndWhy()
     {
         const std::int64_t t = kSaturday;
-        form->Append({Row("a.jpg", t, t - 9 * 3600 + 1, PreviewSource::Capture),
-                      Row("IMG_20240309_134507.jpg", t, t, PreviewSource::FileName),
-                      Row("c.jpg", t, t + 86400 + 7200, PreviewSource::Shift), Row("d.txt", t, std::nullopt),
-                      Row("e.mp4", std::nullopt, std::nullopt, PreviewSource::None, "ヘッダーが途中で切れています")});
+        form->Append(PreviewModel::BatchOf(
+            {Row("a.jpg", t, t - 9 * 3600 + 1, PreviewSource::Capture),
+             Row("IMG_20240309_134507.jpg", t, t, PreviewSource::FileName),
+             Row("c.jpg", t, t + 86400 + 7200, PreviewSource::Shift), Row("d.txt", t, std::nullopt),
+             Row("e.mp4", std::nullopt, std::nullopt, PreviewSource::None, "ヘッダーが途中で切れています")}));
         const QStringList expected[] = {
             {"a.jpg", "2024/03/09 13:45:07", "2024/03/09 04:45:08", "撮影日時"},
             {"IMG_20240309_134507.jpg", "2024/03/09 13:45:07", "2024/03/09 13:45:07", "ファイル名"},
@@ -250,7 +252,7 @@ private slots:
             }
         }
         // A time across the change to summer time reads in its own offset.
-        form->Append({Row("f.jpg", t, t + 22 * 86400, PreviewSource::Shift)});
+        form->Append(PreviewModel::BatchOf({Row("f.jpg", t, t + 22 * 86400, PreviewSource::Shift)}));
         QCOMPARE(Cell(5, 2), QStringLiteral("2024/03/31 14:45:07"));
     }
 
@@ -276,7 +278,7 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QString, shown);
         QFETCH(QString, tip);
-        form->Append({Row(name.toStdString(), kSaturday, kSaturday + 2)});
+        form->Append(PreviewModel::BatchOf({Row(name.toStdString(), kSaturday, kSaturday + 2)}));
         QCOMPARE(Cell(0, 0), shown);
         const QString toolTip = Table()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
         QVERIFY2(toolTip.contains(tip), qPrintable(toolTip));
@@ -302,9 +304,9 @@ private slots:
         QSignalSpy cancelled(form, &TPreviewForm::Cancelled);
         QSignalSpy accepted(form, &TPreviewForm::Accepted);
         form->SetTotal(100);
-        form->Append(Rows(10, 10));
+        form->Append(PreviewModel::BatchOf(Rows(10, 10)));
         if (complete) {
-            form->Append(Rows(90, 90, 10));
+            form->Append(PreviewModel::BatchOf(Rows(90, 90, 10)));
             form->SetComplete();
         }
         if (how == "Esc") {
@@ -322,7 +324,7 @@ private slots:
     // The table takes the arrow keys; Tab goes on to the buttons.
     void theTableIsKeyboardNavigable()
     {
-        form->Append(Rows(5, 5));
+        form->Append(PreviewModel::BatchOf(Rows(5, 5)));
         form->SetComplete();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table()));
         Table()->setCurrentIndex(Table()->model()->index(0, 0));
@@ -343,9 +345,9 @@ private slots:
     {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table()));
         form->SetTotal(5);
-        form->Append(Rows(2, 2));
+        form->Append(PreviewModel::BatchOf(Rows(2, 2)));
         QCOMPARE(Table()->currentIndex().row(), 0);
-        form->Append(Rows(3, 3, 2));
+        form->Append(PreviewModel::BatchOf(Rows(3, 3, 2)));
         QCOMPARE(Table()->currentIndex().row(), 0);
         QTest::keyClick(Table(), Qt::Key_Down);
         QCOMPARE(Cell(Table()->currentIndex().row(), 0), QStringLiteral("IMG_1.jpg"));
@@ -355,8 +357,9 @@ private slots:
     // apart by ear, and a blank one is said.
     void cellsAreReadWithTheirColumns()
     {
-        form->Append({Row("a.jpg", kSaturday, kSaturday - 3600, PreviewSource::Shift),
-                      Row("b.jpg", std::nullopt, std::nullopt, PreviewSource::None, "読めません")});
+        form->Append(
+            PreviewModel::BatchOf({Row("a.jpg", kSaturday, kSaturday - 3600, PreviewSource::Shift),
+                                   Row("b.jpg", std::nullopt, std::nullopt, PreviewSource::None, "読めません")}));
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
         QVERIFY(table != nullptr && table->tableInterface() != nullptr);
         const QStringList expected[] = {
@@ -390,9 +393,9 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QStringList, names);
         const std::int64_t t = kSaturday;
-        form->Append({Row("c.jpg", t + 1, t + 100, PreviewSource::Capture),
-                      Row("A.jpg", t + 2, t - 100, PreviewSource::FileName),
-                      Row("b.jpg", t, t + 200, PreviewSource::Capture)});
+        form->Append(PreviewModel::BatchOf({Row("c.jpg", t + 1, t + 100, PreviewSource::Capture),
+                                            Row("A.jpg", t + 2, t - 100, PreviewSource::FileName),
+                                            Row("b.jpg", t, t + 200, PreviewSource::Capture)}));
         form->SetComplete();
         auto* sort = Find<QComboBox>("SortCombo");
         QCOMPARE(sort->count(), 5);
@@ -422,7 +425,7 @@ private slots:
     void showsOnlyTheFilesThatChange()
     {
         form->SetTotal(5);
-        form->Append(Rows(5, 2));
+        form->Append(PreviewModel::BatchOf(Rows(5, 2)));
         form->SetComplete();
         auto* only = Find<QCheckBox>("ChangesOnlyCheck");
         only->setFocus();
@@ -448,13 +451,13 @@ private slots:
     void theCountsWhileReadingAreProvisional()
     {
         form->SetTotal(10);
-        form->Append(Rows(3, 2));
+        form->Append(PreviewModel::BatchOf(Rows(3, 2)));
         auto* summary = Find<QLabel>("SummaryLabel");
         QCOMPARE(summary->text(), QStringLiteral("（読み込み中）2 個のファイルを変更し、1 個はそのままです。"));
         auto* notice = Find<QLabel>("ProgressLabel")->findChild<QWidget*>(QStringLiteral("StatusNotice"));
         QVERIFY(notice != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(notice->accessibleName(), QStringLiteral("読み込んでいます… 3 / 10"), 8000);
-        form->Append(Rows(7, 0, 3));
+        form->Append(PreviewModel::BatchOf(Rows(7, 0, 3)));
         form->SetComplete();
         QCOMPARE(summary->text(), QStringLiteral("2 個のファイルを変更し、8 個はそのままです。"));
     }

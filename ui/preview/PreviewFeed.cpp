@@ -16,12 +16,7 @@ void PreviewFeed::RowsRead(std::span<const PreviewRow> rows)
 {
     for (std::size_t first = 0; first < rows.size(); first += kBatchRows) {
         const std::span<const PreviewRow> part = rows.subspan(first, std::min(kBatchRows, rows.size() - first));
-        PreviewModel::Batch batch;
-        batch.rows.assign(part.begin(), part.end());
-        batch.shown.reserve(part.size());
-        for (const PreviewRow& row : part) {
-            batch.shown.push_back(PreviewModel::ShownOf(row));
-        }
+        PreviewModel::Batch batch = PreviewModel::BatchOf({part.begin(), part.end()});
         const std::lock_guard<std::mutex> lock(mutex_);
         waiting_ += batch.rows.size();
         batches_.push_back(std::move(batch));

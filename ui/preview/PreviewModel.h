@@ -27,9 +27,8 @@ public:
 
     explicit PreviewModel(QObject* parent = nullptr);
 
-    // What a row shows; on any thread, so that a large preview's rows are
-    // made where they are read, not on the window's thread.
-    static Shown ShownOf(const PreviewRow& row);
+    // Rows with what they show; on any thread, so that a large preview's
+    // rows are made where they are read, not on the window's thread.
     static Batch BatchOf(std::vector<PreviewRow> rows);
 
     // Rows read since the last batch, after those already there.
@@ -51,6 +50,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    static Shown ShownOf(const PreviewRow& row);
+
     static QString CellText(const PreviewRow& row, int column);
 
     std::vector<PreviewRow> rows_;

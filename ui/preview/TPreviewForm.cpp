@@ -217,11 +217,6 @@ void TPreviewForm::SetTotal(std::size_t total)
     ShowProgress();
 }
 
-void TPreviewForm::Append(std::vector<PreviewRow> rows)
-{
-    Append(PreviewModel::BatchOf(std::move(rows)));
-}
-
 void TPreviewForm::Append(PreviewModel::Batch batch)
 {
     Model->Append(std::move(batch));

@@ -50,7 +50,6 @@ public:
     // How many files are to be read.
     void SetTotal(std::size_t total);
     // Rows read since the last batch, in list order.
-    void Append(std::vector<PreviewRow> rows);
     void Append(PreviewModel::Batch batch);
     // Every file has been read.
     void SetComplete();
