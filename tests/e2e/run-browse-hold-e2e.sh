@@ -150,6 +150,8 @@ for action in mask F5; do
     fi
     sleep 0.3
     : >"$rules"
+    # Ctrl+A before the list is whole selects nothing: wait for slow's files.
+    list_shows s02.txt || fail "($action) slow never listed"
     change_listed_files || true
     got=$(changed_files slow)
     [[ "$got" == "$expected" ]] || fail "($action) in slow changed: '$got', expected '$expected'"
