@@ -2,9 +2,11 @@
 
 #include "core/dates/FileTime.h"
 #include "core/media/FileHandle.h"
+#include "core/names/NameList.h"
 #include "core/plans/FileStamp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +71,17 @@ struct TimeLimits {
     bool Hold(const FileTime& time) const { return !(time < earliest) && !(latest < time); }
 };
 
+// What one folder holds, read without following any link: its regular
+// files and its folders, names as raw bytes in directory order. Links,
+// FIFOs, sockets and devices are left out. error is the system's error
+// number where the folder could not be opened or read whole.
+struct FolderEntries {
+    int error = 0;
+    FileIdentity identity;  // the folder itself: its volume and its inode
+    NameList files;
+    NameList folders;
+};
+
 // The files a run opens and the times it sets. An implementation keeps no
 // state between calls, so several threads may call it at once, each on its
 // own handles.
@@ -108,6 +121,11 @@ public:
             CloseFile(file);
         }
     }
+
+    // The entries of the folder at path (raw bytes, a full path). The folder
+    // itself is not reached through a link either. A stop set while it
+    // reads ends the read early with ECANCELED.
+    virtual FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) = 0;
 
     // The last-write times the directory's volume can hold, where it can
     // be told before a set (its format, or a limit a set ran into before);
