@@ -355,6 +355,13 @@ void PosixPlatform::LearnLimit(std::uint64_t device, const FileTime& wanted, con
     learnedLimits_[device] = ThirtyTwoBitLimits();
 }
 
+FolderEntries PosixPlatform::ReadFolderEntries(const std::string& /*path*/, const std::atomic<bool>& /*stop*/)
+{
+    FolderEntries entries;
+    entries.error = ENOSYS;
+    return entries;
+}
+
 std::optional<TimeLimits> PosixPlatform::TimeLimitsOf(DirectoryHandle directory)
 {
     struct stat status {};

@@ -138,6 +138,12 @@ public:
     }
     // What each directory's volume tells of the times it can hold.
     std::map<std::string, TimeLimits> limits;
+    FolderEntries ReadFolderEntries(const std::string& /*path*/, const std::atomic<bool>& /*stop*/) override
+    {
+        FolderEntries entries;
+        entries.error = 38;  // ENOSYS
+        return entries;
+    }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override
     {
         const std::lock_guard<std::mutex> lock(mutex_);

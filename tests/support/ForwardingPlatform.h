@@ -44,6 +44,10 @@ public:
             inner_.CloseFiles(files);
         }
     }
+    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
+    {
+        return inner_.ReadFolderEntries(path, stop);
+    }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override
     {
         return inner_.TimeLimitsOf(directory);
