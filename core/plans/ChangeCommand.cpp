@@ -7,7 +7,7 @@
 #include "core/dates/PackedFileDate.h"
 #include "core/names/OneLineName.h"
 #include "core/plans/ChangeMessages.h"
-#include "core/plans/PlanJob.h"
+#include "core/plans/PlanSequenceJob.h"
 #include "core/plans/Platform.h"
 #include "core/plans/ScopedFile.h"
 #include "core/plans/UserNotifier.h"
@@ -117,11 +117,11 @@ public:
 // A plan run by its job, which keeps the result for the command to take.
 class ChangeCommand::PlanRun final : public OffThread::Task {
 public:
-    explicit PlanRun(Plan plan) : job(std::make_shared<const Plan>(std::move(plan))) {}
+    PlanRun(std::vector<Plan> plans, std::string root) : job(std::move(plans), std::move(root)) {}
 
     void Exec(Platform& platform, RunObserver& observer) override { job.Exec(platform, observer); }
 
-    PlanJob job;
+    PlanSequenceJob job;
 };
 
 ChangeCommand::ChangeCommand(OffThread& offThread, Platform& platform, Clock& clock, UserNotifier& notifier,
@@ -169,33 +169,53 @@ void ChangeCommand::Confirm(Selection selection, const DateTime& start, DateDial
 
 void ChangeCommand::Run(Plan plan)
 {
+    std::vector<Plan> plans;
+    plans.push_back(std::move(plan));
+    Run(std::move(plans));
+}
+
+void ChangeCommand::Run(std::vector<Plan> plans, std::string root)
+{
+    if (plans.empty()) {
+        return;
+    }
     const OffThread::Step step =
-        plan.purpose == Plan::Purpose::Restore ? OffThread::Step::Restore : OffThread::Step::Change;
-    offThread_.Run(step, std::make_unique<PlanRun>(std::move(plan)),
+        plans.front().purpose == Plan::Purpose::Restore ? OffThread::Step::Restore : OffThread::Step::Change;
+    offThread_.Run(step, std::make_unique<PlanRun>(std::move(plans), std::move(root)),
                    [this](PlanRun& run, const OffThread::Ended& ended) { Report(run.job, ended); });
 }
 
-void ChangeCommand::Report(PlanJob& job, const OffThread::Ended& ended)
+void ChangeCommand::Report(PlanSequenceJob& job, const OffThread::Ended& ended)
 {
-    const Plan& plan = job.GetPlan();
     Outcome outcome;
-    outcome.restore = plan.purpose == Plan::Purpose::Restore;
-    outcome.total = plan.Size();
+    outcome.restore = job.IsRestore();
+    outcome.total = job.Total();
+    outcome.folders = job.Plans().size();
+    outcome.root = job.Root();
     outcome.nameInHand = ended.nameInHand;
-    outcome.folder = plan.files.Folder();
     // Given up on only while a file is in hand: once the result is final,
     // a close that hangs changes nothing of it.
     const bool givenUp = ended.givenUp && !job.IsResultReady();
-    outcome.result = job.TakeResult();
-    RunResult& result = outcome.result;
+    outcome.results = job.TakeResults();
+    if (outcome.results.empty()) {
+        outcome.results.emplace_back();
+    }
+    // The folder the run ended in tells how it ended.
+    RunResult& result = outcome.results.back();
     if (!ended.error.empty()) {
         result.failure = RunFailure{ended.error, false};
     }
-    outcome.done = outcome.restore ? result.newTimes.Size() : result.done;
+    bool changed = false;
+    for (const RunResult& folder : outcome.results) {
+        outcome.done += outcome.restore ? folder.newTimes.Size() : folder.done;
+        changed = changed || !folder.undo.Empty();
+    }
     if (givenUp) {
         // What the worker did to the file in hand is unknown; every file
-        // whose set came back is in the record all the same.
-        result.unsettled.Add(ended.nameInHand);
+        // whose set came back is in the record all the same. The name
+        // told is below the root; the folder's list takes the name alone.
+        const std::string_view inHand = ended.nameInHand;
+        result.unsettled.Add(inHand.substr(inHand.rfind('/') + 1));
         outcome.summary = Summary::Abandoned;
     } else if (result.failure && result.failure->beyondVolume) {
         outcome.summary = Summary::BeyondVolume;
@@ -207,7 +227,7 @@ void ChangeCommand::Report(PlanJob& job, const OffThread::Ended& ended)
         outcome.summary = Summary::Stopped;
     } else if (outcome.restore) {
         outcome.summary = Summary::Restored;
-    } else if (result.undo.Empty()) {
+    } else if (!changed) {
         // Every file had its time already (the dialog confirmed unedited):
         // nothing was written, and nothing is claimed.
         outcome.summary = Summary::NothingChanged;
@@ -216,7 +236,7 @@ void ChangeCommand::Report(PlanJob& job, const OffThread::Ended& ended)
     }
     listener_.RunEnded(outcome);
     if (!givenUp) {
-        ReportRunResult(result, notifier_);
+        ReportRunResults(outcome.results, notifier_);
     }
     listener_.RunReported();
 }
@@ -231,4 +251,22 @@ void ReportRunResult(const RunResult& result, UserNotifier& notifier)
     }
     ShowNames(result.restore ? kChangedSinceHeader : kReplacedSinceHeader, result.changedSince, notifier);
     ShowNames(kSkippedHeader, result.skipped, notifier);
+}
+
+void ReportRunResults(const std::vector<RunResult>& results, UserNotifier& notifier)
+{
+    if (results.size() == 1) {
+        ReportRunResult(results.front(), notifier);
+        return;
+    }
+    RunResult all;
+    for (const RunResult& folder : results) {
+        all.restore = folder.restore;
+        if (folder.failure) {
+            all.failure = folder.failure;
+        }
+        all.changedSince.insert(all.changedSince.end(), folder.changedSince.begin(), folder.changedSince.end());
+        all.skipped.insert(all.skipped.end(), folder.skipped.begin(), folder.skipped.end());
+    }
+    ReportRunResult(all, notifier);
 }

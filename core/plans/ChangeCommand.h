@@ -8,10 +8,11 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class Clock;
 class DateDialog;
-class PlanJob;
+class PlanSequenceJob;
 class Platform;
 class UserNotifier;
 
@@ -39,9 +40,11 @@ public:
         bool restore = false;
         std::size_t done = 0;  // a restore counts the files it gave back
         std::size_t total = 0;
-        std::string nameInHand;  // where it stopped or failed
-        std::string folder;
-        RunResult result;
+        std::size_t folders = 1;  // folders the run was to go through
+        std::string root;         // the folder the names told start from
+        std::string nameInHand;   // where it stopped or failed, below the run's root
+        // One for each folder the run reached, in order.
+        std::vector<RunResult> results;
     };
 
     // What the window makes of the command's ends.
@@ -63,13 +66,15 @@ public:
     void Change(Selection selection, DateDialog& dialog);
     // From the plan on: a preview's plan, or Ctrl+Z's restore.
     void Run(Plan plan);
+    // The plans of several folders as one run, names told below root.
+    void Run(std::vector<Plan> plans, std::string root = {});
 
 private:
     class StartValueRead;
     class PlanRun;
 
     void Confirm(Selection selection, const DateTime& start, DateDialog& dialog);
-    void Report(PlanJob& job, const OffThread::Ended& ended);
+    void Report(PlanSequenceJob& job, const OffThread::Ended& ended);
 
     OffThread& offThread_;
     Platform& platform_;
@@ -83,3 +88,5 @@ private:
 // not given back, as notices. A run that ended well or was stopped shows
 // nothing.
 void ReportRunResult(const RunResult& result, UserNotifier& notifier);
+// The same for a run over several folders, told as one.
+void ReportRunResults(const std::vector<RunResult>& results, UserNotifier& notifier);

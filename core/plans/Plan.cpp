@@ -1,5 +1,6 @@
 #include "core/plans/Plan.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -16,6 +17,30 @@ Plan Plan::Restore(const ChangeRecord& record)
         recorded.stamps.push_back({{}, size, {}});
     }
     return {record.files, Purpose::Restore, std::move(recorded)};
+}
+
+bool Plan::FitsIn(const TimeLimits& limits) const
+{
+    if (purpose == Purpose::Restore) {
+        return true;
+    }
+    if (const auto* one = std::get_if<OneTime>(&target)) {
+        return !one->time || limits.Hold(*one->time);
+    }
+    const std::vector<FileTime>& times = std::get<RecordedTimes>(target).times;
+    return std::all_of(times.begin(), times.end(), [&](const FileTime& time) { return limits.Hold(time); });
+}
+
+ChangeRecord Plan::RecordFrom(std::size_t index) const
+{
+    ChangeRecord record;
+    record.files = FileSet(files.Folder());
+    const auto& recorded = std::get<RecordedTimes>(target);
+    for (std::size_t i = index; i < Size(); ++i) {
+        const std::int64_t size = i < recorded.stamps.size() ? recorded.stamps[i].size : -1;
+        record.Add(files[i], recorded.times[i], recorded.expected[i], size, files.IsLink(i));
+    }
+    return record;
 }
 
 std::optional<FileTime> Shifted(const FileTime& time, std::int64_t nanoseconds)

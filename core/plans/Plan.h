@@ -42,6 +42,12 @@ struct Plan {
 
     std::size_t Size() const { return files.Size(); }
 
+    // Whether the volume can hold every time the plan asks for. A restore
+    // asks for times the volume held before.
+    bool FitsIn(const TimeLimits& limits) const;
+    // A restore's files from index on, as a record to try again.
+    ChangeRecord RecordFrom(std::size_t index) const;
+
     static Plan SetAll(FileSet files, std::optional<FileTime> time, std::int64_t keepWithinNs);
     // Gives every file of a change its earlier time back.
     static Plan Restore(const ChangeRecord& record);

@@ -72,10 +72,9 @@ FileStamp StampAt(const RecordedTimes& recorded, std::size_t index)
 // What a restore has not given back from index on: kept to try again.
 void KeepFrom(std::size_t index, const Plan& plan, ChangeRecord& undo)
 {
-    const auto& recorded = std::get<RecordedTimes>(plan.target);
-    for (std::size_t i = index; i < plan.Size(); ++i) {
-        undo.Add(plan.files[i], recorded.times[i], recorded.expected[i], StampAt(recorded, i).size,
-                 plan.files.IsLink(i));
+    const ChangeRecord rest = plan.RecordFrom(index);
+    for (std::size_t i = 0; i < rest.Size(); ++i) {
+        undo.Add(rest.files[i], rest.before[i], rest.after[i], rest.sizes[i], rest.files.IsLink(i));
     }
 }
 
@@ -109,7 +108,7 @@ public:
         const std::size_t total = plan_.Size();
         const DirectorySession directory(platform_, plan_.files.Folder());
         // A time the volume cannot hold is refused before any file changes.
-        if (const std::optional<TimeLimits> limits = directory.Limits(); limits && !Holds(*limits)) {
+        if (const std::optional<TimeLimits> limits = directory.Limits(); limits && !plan_.FitsIn(*limits)) {
             Record([](RunResult& result) {
                 result.failure = SetFailure();
                 result.failure->beyondVolume = true;
@@ -246,20 +245,6 @@ private:
             return std::nullopt;
         }
         return back.readBack.modified;
-    }
-
-    // Whether the volume can hold every time the plan asks for. A restore
-    // asks for times the volume held before.
-    bool Holds(const TimeLimits& limits) const
-    {
-        if (plan_.purpose == Plan::Purpose::Restore) {
-            return true;
-        }
-        if (const auto* one = std::get_if<OneTime>(&plan_.target)) {
-            return !one->time || limits.Hold(*one->time);
-        }
-        const std::vector<FileTime>& times = Recorded().times;
-        return std::all_of(times.begin(), times.end(), [&](const FileTime& time) { return limits.Hold(time); });
     }
 
     // The plan's times where it has recorded ones: every restore has.

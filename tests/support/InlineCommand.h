@@ -24,7 +24,13 @@ public:
     RunResult Run(Plan plan)
     {
         command_.Run(std::move(plan));
-        return outcomes.back().result;
+        return outcomes.back().results.front();
+    }
+    // Several folders' plans as one run; how it ended.
+    ChangeCommand::Outcome Run(std::vector<Plan> plans, std::string root = {})
+    {
+        command_.Run(std::move(plans), std::move(root));
+        return outcomes.back();
     }
 
     std::vector<ChangeCommand::Outcome> outcomes;

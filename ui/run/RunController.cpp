@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -130,14 +131,20 @@ void RunController::Undo()
     if (!Idle()) {
         return;
     }
-    if (lastChange_.Empty()) {
+    if (lastChange_.empty()) {
         notifier_.WarningSound();
         // Many desktops mute the bell, and Wayland has none.
         emit StatusChanged(RunSummary::NothingToUndo());
         return;
     }
     // The record goes to the run: its result gives back what is left.
-    command_.Run(Plan::Restore(std::exchange(lastChange_, ChangeRecord())));
+    std::vector<Plan> plans;
+    plans.reserve(lastChange_.size());
+    for (const ChangeRecord& record : lastChange_) {
+        plans.push_back(Plan::Restore(record));
+    }
+    lastChange_.clear();
+    command_.Run(std::move(plans), undoRoot_);
 }
 
 void RunController::StartValueCancelled()
@@ -149,10 +156,16 @@ void RunController::RunEnded(ChangeCommand::Outcome& outcome)
 {
     using Summary = ChangeCommand::Summary;
     const RunSummary::Kind kind = outcome.restore ? RunSummary::Kind::Restore : RunSummary::Kind::Change;
-    const RunResult& result = outcome.result;
     const std::size_t done = outcome.done;
     const std::size_t total = outcome.total;
+    const std::size_t folders = outcome.folders;
     const std::string& name = outcome.nameInHand;
+    std::size_t changedSince = 0;
+    std::size_t skipped = 0;
+    for (const RunResult& result : outcome.results) {
+        changedSince += result.changedSince.size();
+        skipped += result.skipped.size();
+    }
     switch (outcome.summary) {
     case Summary::Abandoned:
         emit StatusChanged(RunSummary::Abandoned(kind, done, total, name));
@@ -170,27 +183,39 @@ void RunController::RunEnded(ChangeCommand::Outcome& outcome)
         emit StatusChanged(RunSummary::Stopped(kind, done, total));
         break;
     case Summary::Restored:
-        emit StatusChanged(RunSummary::Restored(done, result.changedSince.size(), result.skipped.size()));
+        emit StatusChanged(RunSummary::InFolders(folders, RunSummary::Restored(done, changedSince, skipped)));
         break;
     case Summary::NothingChanged:
         emit StatusChanged(RunSummary::NothingChanged());
         break;
     case Summary::Completed:
-        emit StatusChanged(RunSummary::Completed(kind, done));
+        emit StatusChanged(RunSummary::InFolders(folders, RunSummary::Completed(kind, done)));
         break;
     }
-    if (result.newTimes.Size() > 0) {
-        emit TimesChanged(result.newTimes);
-    }
-    if (!result.unsettled.Empty()) {
-        emit TimesUnsettled(outcome.folder, result.unsettled);
+    for (const RunResult& result : outcome.results) {
+        if (result.newTimes.Size() > 0) {
+            emit TimesChanged(result.newTimes);
+        }
+        if (!result.unsettled.Empty()) {
+            emit TimesUnsettled(result.newTimes.directory, result.unsettled);
+        }
     }
     // A change replaces what can be taken back, once it has changed a file:
     // one that changed nothing leaves the last real change to Ctrl+Z. A
     // restore keeps only what it has not given back yet, so that Ctrl+Z can
     // try those again.
-    if (outcome.restore || !result.undo.Empty()) {
-        lastChange_ = std::move(outcome.result.undo);
+    const bool changed = std::any_of(outcome.results.begin(), outcome.results.end(),
+                                     [](const RunResult& result) { return !result.undo.Empty(); });
+    if (outcome.restore || changed) {
+        lastChange_.clear();
+        for (RunResult& result : outcome.results) {
+            if (!result.undo.Empty()) {
+                lastChange_.push_back(std::move(result.undo));
+            }
+        }
+        if (!outcome.restore) {
+            undoRoot_ = outcome.root;
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class Clock;
 class DateDialog;
@@ -43,7 +45,7 @@ public:
     // closing now would cut it short.
     bool IsChangingFiles() const;
     // Ctrl+Z has files to give their earlier times back.
-    bool CanUndo() const { return !lastChange_.Empty(); }
+    bool CanUndo() const { return !lastChange_.empty(); }
 
     // The change command on a selection taken from the listing shown.
     void Change(Selection selection);
@@ -93,8 +95,10 @@ private:
     QPointer<RunJob> job_;
     Step step_ = Step::Change;  // the job in hand's
     bool closeWhenIdle_ = false;
-    // The last change's files and times, in memory only.
-    ChangeRecord lastChange_;
+    // The last change's files and times, a record for each folder it
+    // changed, in memory only.
+    std::vector<ChangeRecord> lastChange_;
+    std::string undoRoot_;  // where the names of its folders are told from
     ChangeCommand command_;
     PreviewCommand* previews_;
 };

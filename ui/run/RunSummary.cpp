@@ -63,6 +63,11 @@ QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_vi
            QStringLiteral("「%1」は応答がなく、日付が変わったかどうか分かりません。").arg(DisplayName(name));
 }
 
+QString InFolders(std::size_t folders, const QString& account)
+{
+    return folders > 1 ? QStringLiteral("%1 個のフォルダで、").arg(Count(folders)) + account : account;
+}
+
 QString NothingToUndo()
 {
     return QStringLiteral("元に戻す変更はありません。");

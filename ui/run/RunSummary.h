@@ -24,6 +24,9 @@ QString FailedLeftChanged(Kind kind, std::size_t done, std::size_t total, std::s
 QString BeyondVolume();
 // Stopped while the named file did not come back from the file system.
 QString Abandoned(Kind kind, std::size_t done, std::size_t total, std::string_view name);
+// An account of a run over several folders says how many: a run over
+// one says what it always has.
+QString InFolders(std::size_t folders, const QString& account);
 QString NothingToUndo();
 // A change that found every file at its time already.
 QString NothingChanged();
