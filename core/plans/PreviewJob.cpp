@@ -7,10 +7,13 @@
 #include "core/plans/Platform.h"
 #include "core/plans/PreviewRowSink.h"
 #include "core/plans/ScopedFile.h"
+#include "core/plans/TreeWalk.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -29,9 +32,71 @@ bool IsSettable(LocalTimeZone& platform, const FileTime& time)
 
 }  // namespace
 
-PreviewJob::PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs)
-    : selection_(std::move(selection)), way_(way), shiftNs_(shiftNs)
+PreviewJob::PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs) : way_(way), shiftNs_(shiftNs)
 {
+    tree_.root = selection.files.Folder();
+    tree_.folders.push_back({std::move(selection.files), {}});
+    Index();
+}
+
+PreviewJob::PreviewJob(TreeQuery tree, PreviewWay way, std::int64_t shiftNs)
+    : way_(way), shiftNs_(shiftNs), walk_(std::make_unique<TreeWalk>(tree.root, tree.mask, tree.hiddenFolders))
+{
+    tree_.root = FileSet(std::move(tree.root)).Folder();
+    walking_ = true;
+}
+
+PreviewJob::~PreviewJob() = default;
+
+std::size_t PreviewJob::FoldersFound() const
+{
+    return walk_ ? walk_->FoldersRead() : 1;
+}
+
+std::size_t PreviewJob::FilesFound() const
+{
+    return walk_ ? walk_->FilesFound() : total_.load();
+}
+
+void PreviewJob::Index()
+{
+    firstRow_.clear();
+    firstRow_.reserve(tree_.folders.size());
+    std::size_t rows = 0;
+    std::size_t withFiles = 0;
+    std::size_t leftOut = 0;
+    for (const WalkedFolder& folder : tree_.folders) {
+        firstRow_.push_back(rows);
+        if (!folder.problem.empty()) {
+            ++rows;
+            ++leftOut;
+        } else {
+            rows += folder.files.Size();
+            withFiles += folder.files.Empty() ? 0 : 1;
+        }
+    }
+    folderCount_ = withFiles;
+    foldersLeftOut_ = leftOut;
+    total_ = rows;
+}
+
+std::size_t PreviewJob::FolderOf(std::size_t row) const
+{
+    // The last folder starting at or before the row: folders without rows
+    // start where the next one does.
+    const auto after = std::upper_bound(firstRow_.begin(), firstRow_.end(), row);
+    std::size_t folder = static_cast<std::size_t>(after - firstRow_.begin()) - 1;
+    while (tree_.folders[folder].problem.empty() && tree_.folders[folder].files.Empty()) {
+        --folder;  // never past the folder that holds the row
+    }
+    return folder;
+}
+
+std::string_view PreviewJob::NameOf(std::size_t row) const
+{
+    const std::size_t folder = FolderOf(row);
+    const WalkedFolder& walked = tree_.folders[folder];
+    return walked.problem.empty() ? walked.files[row - firstRow_[folder]] : std::string_view(walked.files.Folder());
 }
 
 void PreviewJob::NoteOpen(std::int64_t nanoseconds)
@@ -42,12 +107,15 @@ void PreviewJob::NoteOpen(std::int64_t nanoseconds)
     }
 }
 
-PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t index)
+PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& directory, std::size_t folder,
+                            std::size_t index)
 {
     PreviewRow row;
-    const std::string_view name = selection_.files[index];
-    row.name.assign(name);
-    const LinkRule links = selection_.files.Rule(index);
+    const FileSet& files = tree_.folders[folder].files;
+    const std::string_view name = files[index];
+    // Named by its path below the root: one folder's name alone.
+    row.name.assign(tree_.Below(tree_.folders[folder])).append(name);
+    const LinkRule links = files.Rule(index);
     const auto start = std::chrono::steady_clock::now();
     ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
     const OpenedFile& opened = file.File();
@@ -125,15 +193,34 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     return row;
 }
 
-void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
+void PreviewJob::Work(Platform& platform)
 {
     const std::size_t total = Total();
+    // Each reader holds the folder it reads in: rows come folder by folder,
+    // so it opens each folder once or a few times.
+    std::optional<DirectorySession> directory;
+    std::size_t inFolder = tree_.folders.size();
     while (!stop_) {
         const std::size_t index = next_++;
         if (index >= total) {
             return;
         }
-        PreviewRow row = Read(platform, directory, index);
+        const std::size_t folder = FolderOf(index);
+        const WalkedFolder& walked = tree_.folders[folder];
+        PreviewRow row;
+        if (!walked.problem.empty()) {
+            const std::string_view below = tree_.Below(walked);
+            row.name.assign(below.empty() ? std::string_view(walked.files.Folder()) : below);
+            row.reason = walked.problem;
+            row.folder = true;
+        } else {
+            if (folder != inFolder) {
+                directory.reset();
+                directory.emplace(platform, walked.files.Folder());
+                inFolder = folder;
+            }
+            row = Read(platform, *directory, folder, index - firstRow_[folder]);
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         rows_[index] = std::move(row);
         read_[index] = true;
@@ -146,8 +233,45 @@ void PreviewJob::Work(Platform& platform, const DirectorySession& directory)
     }
 }
 
+bool PreviewJob::Walk(Platform& platform, RunObserver& observer)
+{
+    std::atomic<bool> stop{false};
+    const auto walk = [&] { walk_->Exec(platform, stop); };
+    std::future<void> walked;
+    try {
+        walked = std::async(std::launch::async, walk);
+    } catch (const std::system_error&) {
+        walk();  // no thread to spare: walked here, Esc heard after
+    }
+    while (walked.valid() && walked.wait_for(kTick) != std::future_status::ready) {
+        if (observer.ShouldStop()) {
+            stop = true;
+            stop_ = true;
+        }
+    }
+    if (walked.valid()) {
+        walked.get();
+    }
+    if (stop_ || !walk_->Complete()) {
+        return false;
+    }
+    std::string root = std::move(tree_.root);
+    tree_ = walk_->TakeTree();
+    tree_.root = std::move(root);
+    Index();
+    return true;
+}
+
 void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink& sink)
 {
+    if (walking_) {
+        const bool walked = Walk(platform, observer);
+        walking_ = false;
+        if (!walked) {
+            observer.ResultReady();
+            return;
+        }
+    }
     const std::size_t total = Total();
     {
         // Made here, on the job's own thread, not where the job was made.
@@ -155,13 +279,12 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         rows_.resize(total);
         read_.assign(total, false);
     }
-    const DirectorySession directory(platform, selection_.files.Folder());
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> readers;
     const auto growTo = [&](std::size_t count) {
         while (readers.size() < std::min(count, total)) {
             try {
-                readers.emplace_back([this, &platform, &directory] { Work(platform, directory); });
+                readers.emplace_back([this, &platform] { Work(platform); });
             } catch (const std::system_error&) {
                 break;  // go on with the threads there are
             }
@@ -187,7 +310,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         if (ready >= total) {
             break;
         }
-        observer.Advance(ready, total, selection_.files[ready]);
+        observer.Advance(ready, total, NameOf(ready));
         if (observer.ShouldStop()) {
             stop_ = true;
             break;
@@ -208,21 +331,40 @@ bool PreviewJob::IsComplete() const
     return readyCount_ == Total();
 }
 
-Plan PreviewJob::ToPlan() const
+std::vector<Plan> PreviewJob::ToPlans() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    Plan plan{FileSet(selection_.files.Folder()), Plan::Purpose::Change, RecordedTimes{}};
-    auto& recorded = std::get<RecordedTimes>(plan.target);
-    for (std::size_t i = 0; i < readyCount_; ++i) {
-        const PreviewRow& row = rows_[i];
-        if (!row.currentKnown || !row.target || *row.target == row.current) {
+    std::vector<Plan> plans;
+    for (std::size_t f = 0; f < tree_.folders.size(); ++f) {
+        const WalkedFolder& walked = tree_.folders[f];
+        if (!walked.problem.empty()) {
             continue;
         }
-        if (plan.files.Add(selection_.files[i], selection_.files.IsLink(i))) {
-            recorded.times.push_back(*row.target);
-            recorded.expected.push_back(row.current);
-            recorded.stamps.push_back(row.stamp);
+        Plan plan{FileSet(walked.files.Folder()), Plan::Purpose::Change, RecordedTimes{}};
+        auto& recorded = std::get<RecordedTimes>(plan.target);
+        for (std::size_t i = 0; i < walked.files.Size() && firstRow_[f] + i < readyCount_; ++i) {
+            const PreviewRow& row = rows_[firstRow_[f] + i];
+            if (!row.currentKnown || !row.target || *row.target == row.current) {
+                continue;
+            }
+            if (plan.files.Add(walked.files[i], walked.files.IsLink(i))) {
+                recorded.times.push_back(*row.target);
+                recorded.expected.push_back(row.current);
+                recorded.stamps.push_back(row.stamp);
+            }
+        }
+        if (!plan.files.Empty()) {
+            plans.push_back(std::move(plan));
         }
     }
-    return plan;
+    return plans;
+}
+
+Plan PreviewJob::ToPlan() const
+{
+    std::vector<Plan> plans = ToPlans();
+    if (plans.empty()) {
+        return {FileSet(tree_.root), Plan::Purpose::Change, RecordedTimes{}};
+    }
+    return std::move(plans.front());
 }

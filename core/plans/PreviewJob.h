@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/plans/FolderTree.h"
 #include "core/plans/Plan.h"
 #include "core/plans/PreviewRow.h"
 #include "core/plans/RunObserver.h"
@@ -9,12 +10,23 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 class DirectorySession;
 class Platform;
 class PreviewRowSink;
+class TreeWalk;
+
+// Which tree a preview walks: every file below root that the mask admits.
+struct TreeQuery {
+    std::string root;
+    std::string mask = "*.*";
+    bool hiddenFolders = false;
+};
 
 // Reads what each selected file would get: its time now and, by the way
 // asked for, its capture time (else the date in its name), the date in its
@@ -25,13 +37,31 @@ class PreviewRowSink;
 // read. Rows go to the sink in list order as soon as all before them are
 // read.
 //
+// A preview of a whole tree walks it first (TreeWalk), then reads its files
+// the same way, folder after folder in tree order, each row named by its
+// path below the root; a folder the walk could not read or did not enter
+// is a row of its own, with the reason.
+//
 // What the preview shows is what a change does: the plan sets exactly the
 // times shown, and leaves alone a file whose time moved since it was read.
 class PreviewJob {
 public:
     PreviewJob(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
+    PreviewJob(TreeQuery tree, PreviewWay way, std::int64_t shiftNs = 0);
+    ~PreviewJob();
 
-    std::size_t Total() const { return selection_.files.Size(); }
+    // From any thread: the rows to read (files, and folders not read); 0
+    // while a tree is still walked.
+    std::size_t Total() const { return total_.load(); }
+    // From any thread: a tree is walked, not yet read.
+    bool Walking() const { return walking_.load(); }
+    // From any thread: folders read and files found by the walk so far.
+    std::size_t FoldersFound() const;
+    std::size_t FilesFound() const;
+    // The folders with files to read, once walked; 1 for a selection.
+    std::size_t FolderCount() const { return folderCount_.load(); }
+    // Folders the walk could not read or did not enter.
+    std::size_t FoldersLeftOut() const { return foldersLeftOut_.load(); }
 
     // Reads every file on helpers, telling the sink of the rows on the
     // calling thread; returns once all are read or the observer asked to stop.
@@ -43,17 +73,39 @@ public:
     std::size_t ReaderCount() const { return readerCount_; }
 
     // Once complete: the files that get a new time, with the time each had
-    // when read, as a change.
+    // when read, as a change; one plan for each folder with such files, in
+    // tree order.
+    std::vector<Plan> ToPlans() const;
+    // The same for a selection, one folder's.
     Plan ToPlan() const;
+    // Where the rows' names start: the selection's folder, or the tree's root.
+    const std::string& Root() const { return tree_.root; }
 
 private:
-    void Work(Platform& platform, const DirectorySession& directory);
-    PreviewRow Read(Platform& platform, const DirectorySession& directory, std::size_t index);
-    void NoteOpen(std::int64_t nanoseconds);
+    class Reader;
 
-    const Selection selection_;
+    // Walks the tree on a thread of its own while the calling one watches
+    // for a stop; false when stopped.
+    bool Walk(Platform& platform, RunObserver& observer);
+    void Index();
+    void Work(Platform& platform);
+    PreviewRow Read(Platform& platform, const DirectorySession& directory, std::size_t folder, std::size_t index);
+    void NoteOpen(std::int64_t nanoseconds);
+    // The folder a row belongs to.
+    std::size_t FolderOf(std::size_t row) const;
+    std::string_view NameOf(std::size_t row) const;
+
+    FolderTree tree_;
     const PreviewWay way_;
     const std::int64_t shiftNs_;
+    std::unique_ptr<TreeWalk> walk_;  // a tree not walked yet
+    // Where each folder's rows start; a folder the walk could not read
+    // has one row.
+    std::vector<std::size_t> firstRow_;
+    std::atomic<std::size_t> total_{0};
+    std::atomic<bool> walking_{false};
+    std::atomic<std::size_t> folderCount_{0};
+    std::atomic<std::size_t> foldersLeftOut_{0};
 
     std::atomic<std::size_t> next_{0};  // the next file a thread takes
     std::atomic<bool> stop_{false};

@@ -32,4 +32,6 @@ struct PreviewRow {
     // Why there is no new time, shown in the preview (empty where there is
     // one, or where the file simply records none).
     std::string reason;
+    // Not a file: a folder of a tree that was not read, the reason says why.
+    bool folder = false;
 };
