@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/names/NameList.h"
+#include "core/plans/FileSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <stop_token>
 #include <string>
@@ -28,6 +30,12 @@ enum class DirectoryContent { Files, Directories, Both };
 // Reads in directory order. A stop request ends the read early with the
 // error ECANCELED, so that a read nobody waits for any more costs little.
 DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted, std::stop_token stop = {});
+
+// Reads in directory order without following any link, the folder itself
+// included (O_NOFOLLOW): only regular files and folders are listed, each by
+// what readdir says it is, or its own status where readdir does not say.
+// Nothing listed is ever opened. A stop ends the read early with ECANCELED.
+FolderEntries ReadWithoutLinks(const std::string& path, const std::atomic<bool>& stop);
 
 // A handle on a directory, to look at its entries by name; -1 (errno set)
 // when it cannot be opened. The caller closes it, and should not keep it

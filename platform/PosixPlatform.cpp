@@ -1,5 +1,6 @@
 #include "platform/PosixPlatform.h"
 
+#include "platform/DirectoryReader.h"
 #include "platform/LocalTime.h"
 
 #include "core/dates/TimeStep.h"
@@ -355,11 +356,9 @@ void PosixPlatform::LearnLimit(std::uint64_t device, const FileTime& wanted, con
     learnedLimits_[device] = ThirtyTwoBitLimits();
 }
 
-FolderEntries PosixPlatform::ReadFolderEntries(const std::string& /*path*/, const std::atomic<bool>& /*stop*/)
+FolderEntries PosixPlatform::ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop)
 {
-    FolderEntries entries;
-    entries.error = ENOSYS;
-    return entries;
+    return ReadWithoutLinks(path, stop);
 }
 
 std::optional<TimeLimits> PosixPlatform::TimeLimitsOf(DirectoryHandle directory)

@@ -11,6 +11,11 @@ FileSet::FileSet(std::string folder) : folder_(std::move(folder))
     }
 }
 
+FileSet::FileSet(std::string folder, NameList names) : FileSet(std::move(folder))
+{
+    names_ = std::move(names);
+}
+
 std::string FileSet::PathOf(std::size_t index) const
 {
     const std::string_view name = names_[index];

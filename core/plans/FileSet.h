@@ -19,6 +19,8 @@ public:
     FileSet() = default;
     // The folder as a full path; it is kept with its trailing "/".
     explicit FileSet(std::string folder);
+    // The same, with names in list order, none of them a link.
+    FileSet(std::string folder, NameList names);
 
     const std::string& Folder() const { return folder_; }
     const NameList& Names() const { return names_; }

@@ -5,11 +5,14 @@
 #include "core/plans/Plan.h"
 #include "core/plans/Platform.h"
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Everything the doubles see, in order, so tests can check sequences such as
@@ -138,10 +141,58 @@ public:
     }
     // What each directory's volume tells of the times it can hold.
     std::map<std::string, TimeLimits> limits;
-    FolderEntries ReadFolderEntries(const std::string& /*path*/, const std::atomic<bool>& /*stop*/) override
+    // Folders are the paths the files lie below, and these (full paths with
+    // their trailing "/"): more of them, or how one reads. Each has its own
+    // inode on device 1 unless it is given an identity.
+    struct FakeFolder {
+        int error = 0;  // the read fails so
+        FileIdentity identity;
+    };
+    std::map<std::string, FakeFolder> folders;
+    // Run by each ReadFolderEntries before it answers: a read that takes
+    // its time, or one that comes back after others.
+    std::function<void(const std::string& folder, const std::atomic<bool>& stop)> whileReadingFolder;
+    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
     {
+        const std::string folder = path.ends_with('/') ? path : path + '/';
+        if (whileReadingFolder) {
+            whileReadingFolder(folder, stop);
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
         FolderEntries entries;
-        entries.error = 38;  // ENOSYS
+        const auto own = folders.find(folder);
+        if (stop || (own != folders.end() && own->second.error != 0)) {
+            entries.error = stop ? ECANCELED : own->second.error;
+            return entries;
+        }
+        bool exists = own != folders.end();
+        std::set<std::string, std::less<>> below;
+        const auto list = [&](const auto& map) {
+            for (auto it = map.lower_bound(folder); it != map.end() && it->first.starts_with(folder); ++it) {
+                exists = true;
+                const std::string_view rest = std::string_view(it->first).substr(folder.size());
+                const std::size_t slash = rest.find('/');
+                if (slash != std::string_view::npos) {
+                    below.emplace(rest.substr(0, slash));
+                } else if constexpr (std::is_same_v<std::decay_t<decltype(it->second)>, FakeFile>) {
+                    if (!it->second.link) {
+                        entries.files.Add(rest);
+                    }
+                }
+            }
+        };
+        list(files);
+        list(folders);
+        if (!exists) {
+            entries.error = ENOENT;
+            return entries;
+        }
+        for (const std::string& name : below) {
+            entries.folders.Add(name);
+        }
+        entries.identity = own != folders.end() && own->second.identity != FileIdentity{}
+                               ? own->second.identity
+                               : FileIdentity{1, std::hash<std::string>()(folder)};
         return entries;
     }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override

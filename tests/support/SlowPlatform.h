@@ -12,8 +12,9 @@
 #include <string>
 #include <thread>
 
-// Another platform made slow, like a share that answers each open and each
-// set after a few milliseconds: long enough runs to watch, stop and time.
+// Another platform made slow, like a share that answers each open, each set
+// and each folder read after a few milliseconds: long enough runs to watch,
+// stop and time.
 class SlowPlatform final : public ForwardingPlatform {
 public:
     SlowPlatform(Platform& inner, std::chrono::milliseconds delay) : ForwardingPlatform(inner), delay_(delay) {}
@@ -25,6 +26,7 @@ public:
     std::atomic<int> readOpens{0};
     std::atomic<int> readOpensEnded{0};
     std::atomic<int> sets{0};
+    std::atomic<int> folderReads{0};
 
     // Opens of this name alone wait while held, when it is set; a set of
     // failingSet fails as a share's can (EIO).
@@ -91,6 +93,13 @@ public:
         const SetOutcome outcome = ForwardingPlatform::SetModifiedTime(file, modified, seen);
         ++sets;
         return outcome;
+    }
+
+    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
+    {
+        std::this_thread::sleep_for(delay_);
+        ++folderReads;
+        return ForwardingPlatform::ReadFolderEntries(path, stop);
     }
 
 private:
