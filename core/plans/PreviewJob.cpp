@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -78,6 +79,7 @@ void PreviewJob::Index()
     folderCount_ = withFiles;
     foldersLeftOut_ = leftOut;
     total_ = rows;
+    indexed_ = true;
 }
 
 std::size_t PreviewJob::FolderOf(std::size_t row) const
@@ -198,7 +200,7 @@ void PreviewJob::Work(Platform& platform)
     const std::size_t total = Total();
     // Each reader holds the folder it reads in: rows come folder by folder,
     // so it opens each folder once or a few times.
-    std::optional<DirectorySession> directory;
+    std::unique_ptr<DirectorySession> directory;
     std::size_t inFolder = tree_.folders.size();
     while (!stop_) {
         const std::size_t index = next_++;
@@ -216,7 +218,7 @@ void PreviewJob::Work(Platform& platform)
         } else {
             if (folder != inFolder) {
                 directory.reset();
-                directory.emplace(platform, walked.files.Folder());
+                directory = std::make_unique<DirectorySession>(platform, walked.files.Folder());
                 inFolder = folder;
             }
             row = Read(platform, *directory, folder, index - firstRow_[folder]);
@@ -328,7 +330,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
 bool PreviewJob::IsComplete() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return readyCount_ == Total();
+    return indexed_ && readyCount_ == Total();
 }
 
 std::vector<Plan> PreviewJob::ToPlans() const

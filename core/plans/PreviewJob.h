@@ -104,6 +104,7 @@ private:
     std::vector<std::size_t> firstRow_;
     std::atomic<std::size_t> total_{0};
     std::atomic<bool> walking_{false};
+    std::atomic<bool> indexed_{false};  // the rows to read are known
     std::atomic<std::size_t> folderCount_{0};
     std::atomic<std::size_t> foldersLeftOut_{0};
 

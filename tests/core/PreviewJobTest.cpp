@@ -473,3 +473,75 @@ INSTANTIATE_TEST_SUITE_P(
                   "ファイル名の日時が範囲外です"}));
 
 }  // namespace
+
+namespace {
+
+// A card: files in tree order below /card/, a folder that cannot be read
+// between them, and a hidden one left out.
+TEST_F(PreviewJobTest, ATreeIsReadInTreeOrderAndGivesAPlanForEachFolder)
+{
+    const auto add = [&](const std::string& path, int minute) {
+        platform.files["/card/" + path].time = {kOwnTime, 0};
+        platform.media["/card/" + path] = {Taken(2024, 2, 3, 12, minute, 0, RecordedZone::Utc), {}};
+    };
+    add("DCIM/101CANON/IMG_0002.JPG", 2);
+    add("DCIM/100CANON/IMG_0001.JPG", 1);
+    add("DCIM/100CANON/MVI_0003.MP4", 3);
+    add("DCIM/.thumbs/t.jpg", 4);
+    add("top.txt", 5);
+    platform.files["/card/DCIM/100CANON/notes.txt"].time = {kOwnTime, 0};
+    platform.folders["/card/DCIM/102CANON/"].error = EACCES;
+
+    job = std::make_unique<PreviewJob>(TreeQuery{"/card", "*.jpg;*.mp4", false}, PreviewWay::CaptureTime);
+    EXPECT_TRUE(job->Walking());
+    UnstoppedRun observer;
+    KeptRows kept;
+    job->Exec(platform, observer, kept);
+    ASSERT_TRUE(job->IsComplete());
+    std::vector<std::string> names;
+    for (const PreviewRow& row : kept.rows) {
+        names.push_back(row.name + (row.folder ? " | " + row.reason : ""));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0003.MP4",
+                                               "DCIM/101CANON/IMG_0002.JPG",
+                                               "DCIM/102CANON/ | このフォルダは読み込めません（アクセス権がありません）"}));
+    EXPECT_EQ(job->FolderCount(), 2u);
+    EXPECT_EQ(job->FoldersLeftOut(), 1u);
+
+    const std::vector<Plan> plans = job->ToPlans();
+    ASSERT_EQ(plans.size(), 2u);
+    EXPECT_EQ(plans[0].files.Folder(), "/card/DCIM/100CANON/");
+    EXPECT_EQ(plans[0].Size(), 2u);
+    EXPECT_EQ(plans[1].files.PathOf(0), "/card/DCIM/101CANON/IMG_0002.JPG");
+    EXPECT_EQ(std::get<RecordedTimes>(plans[1].target).times[0].seconds, 1'706'961'720);  // 2024-02-03 12:02 UTC
+}
+
+TEST_F(PreviewJobTest, AStopWhileATreeIsWalkedEndsTheWalk)
+{
+    platform.files["/card/DCIM/100CANON/IMG_0001.JPG"].time = {kOwnTime, 0};
+    std::atomic<bool> reading{false};
+    platform.whileReadingFolder = [&](const std::string&, const std::atomic<bool>& stop) {
+        reading = true;
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    class StopOnceReading final : public RunObserver {
+    public:
+        explicit StopOnceReading(const std::atomic<bool>& reading) : reading_(reading) {}
+        void Advance(std::size_t, std::size_t, std::string_view) override {}
+        bool ShouldStop() override { return reading_; }
+
+    private:
+        const std::atomic<bool>& reading_;
+    };
+    job = std::make_unique<PreviewJob>(TreeQuery{"/card"}, PreviewWay::NameTime);
+    StopOnceReading observer(reading);
+    KeptRows kept;
+    job->Exec(platform, observer, kept);
+    EXPECT_FALSE(job->IsComplete());
+    EXPECT_TRUE(kept.rows.empty());
+    EXPECT_TRUE(job->ToPlans().empty());
+}
+
+}  // namespace
