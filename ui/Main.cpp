@@ -6,6 +6,7 @@
 #include "ui/AccessibleFactory.h"
 #include "ui/browse/BrowsingSession.h"
 #include "ui/browse/DirectoryError.h"
+#include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/TDirectoryListBox.h"
 #include "ui/browse/TDriveComboBox.h"
 #include "ui/browse/TFileListBox.h"
@@ -181,6 +182,17 @@ TMainForm::TMainForm(UserNotifier& notifier, std::shared_ptr<Platform> platform,
     // The Menu key comes as a context menu event of its own: opened as by
     // Shift+F10, at the current row and with its first entry current.
     FileListBox1->installEventFilter(this);
+    // The folder tree's menu acts on a folder and everything below it, the
+    // same three ways, and takes the last change back: right click, the Menu
+    // key or Shift+F10 on a folder.
+    DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ShowFolderMenu(DirectoryListBox1->viewport()->mapToGlobal(at), DirectoryListBox1->indexAt(at));
+    });
+    auto* folderMenuKeys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), DirectoryListBox1);
+    folderMenuKeys->setContext(Qt::WidgetShortcut);
+    connect(folderMenuKeys, &QShortcut::activated, this, &TMainForm::ShowFolderMenuByKey);
+    DirectoryListBox1->installEventFilter(this);
     // How a run ended is also spoken: a blind user hears no bell.
     connect(runs_, &RunController::StatusChanged, StatusLine, &TStatusLine::Announce);
     // The list shows the times a run left, from the run's own result.
@@ -291,6 +303,12 @@ void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
         [this] { runs_->Preview(CurrentSelection(), PreviewWay::CaptureTime); });
     add("NameTimeAction", QStringLiteral("ファイル名の日時に合わせる(&N)"),
         [this] { runs_->Preview(CurrentSelection(), PreviewWay::NameTime); });
+    AddUndoAction(menu);
+    menu.Exec(at, byKey);
+}
+
+void TMainForm::AddUndoAction(QMenu& menu)
+{
     menu.addSeparator();
     // Shown with its key, which is part of its text so that a screen reader
     // reads it too; the window's own Ctrl+Z is what answers it.
@@ -300,7 +318,42 @@ void TMainForm::ShowFileMenu(const QPoint& at, bool byKey)
     undo->setObjectName(QStringLiteral("UndoAction"));
     // Available, and read so, only with a change to take back.
     undo->setEnabled(runs_->CanUndo());
+}
+
+void TMainForm::ShowFolderMenuByKey()
+{
+    const QModelIndex current = DirectoryListBox1->currentIndex();
+    const QRect row = DirectoryListBox1->visualRect(current);
+    const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+    ShowFolderMenu(DirectoryListBox1->viewport()->mapToGlobal(at), current, true);
+}
+
+void TMainForm::ShowFolderMenu(const QPoint& at, const QModelIndex& folder, bool byKey)
+{
+    KeyboardMenu menu(this);
+    menu.setObjectName(QStringLiteral("FolderMenu"));
+    // Taken as the menu opens: the folder and the mask it was opened on.
+    const TreeQuery tree = TreeBelow(folder);
+    const auto add = [&](const char* name, const QString& text, auto slot) {
+        QAction* action = menu.addAction(text, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(!tree.root.empty());
+    };
+    add("TreeCaptureTimeAction", QStringLiteral("このフォルダ以下を撮影日時に合わせる(&E)"),
+        [this, tree] { runs_->Preview(tree, PreviewWay::CaptureTime); });
+    add("TreeNameTimeAction", QStringLiteral("このフォルダ以下をファイル名の日時に合わせる(&N)"),
+        [this, tree] { runs_->Preview(tree, PreviewWay::NameTime); });
+    add("TreeShiftAction", QStringLiteral("このフォルダ以下の日時をずらす(&S)…"), [this, tree] { runs_->Shift(tree); });
+    AddUndoAction(menu);
     menu.Exec(at, byKey);
+}
+
+TreeQuery TMainForm::TreeBelow(const QModelIndex& folder) const
+{
+    if (!folder.isValid()) {
+        return {};
+    }
+    return {DirectoryListBox1->Model()->PathOf(folder), session_->Mask(), session_->ShowHidden()};
 }
 
 Selection TMainForm::CurrentSelection() const
@@ -476,6 +529,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == FileListBox1 && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         ShowFileMenuByKey();
+        return true;
+    }
+    if (watched == DirectoryListBox1 && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowFolderMenuByKey();
         return true;
     }
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/plans/PreviewJob.h"
 #include "core/plans/RunResult.h"
 #include "core/plans/Selection.h"
 
@@ -19,6 +20,8 @@ class Platform;
 class ProgressTracker;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QPushButton;
 class QPoint;
 class RunController;
@@ -93,6 +96,10 @@ public slots:
     void ShowFileMenu(const QPoint& at, bool byKey = false);
     // The menu at the file list's current row, as Shift+F10 and the Menu key open it.
     void ShowFileMenuByKey();
+    // The folder tree's menu for the folder at index: the files of that
+    // folder and every folder below it, on times of their own, and Ctrl+Z.
+    void ShowFolderMenu(const QPoint& at, const QModelIndex& folder, bool byKey = false);
+    void ShowFolderMenuByKey();
     // Times a run has just set: the listed files among names show them at once.
     void ShowFileTimes(const std::string& directory, const NameList& names, const std::vector<FileTime>& times);
     // Goes to the files or folder of a list of URLs (a drop from a file manager).
@@ -114,6 +121,10 @@ protected:
 private:
     void ShowSelectionCount(int count);
     Selection CurrentSelection() const;
+    // Every file below the folder that the mask admits, as the tree shows folders.
+    TreeQuery TreeBelow(const QModelIndex& folder) const;
+    // Adds Ctrl+Z's entry to a menu, available only with a change to take back.
+    void AddUndoAction(QMenu& menu);
     void ReportLater(const std::string& message);
 
     UserNotifier& notifier_;

@@ -60,19 +60,35 @@ std::optional<std::int64_t> PreviewCommand::AskShift()
 
 void PreviewCommand::Start(Selection selection, PreviewWay way, std::int64_t shiftNs)
 {
-    const std::size_t total = selection.files.Size();
-    job_ = std::make_shared<PreviewJob>(std::move(selection), way, shiftNs);
+    Start(std::make_shared<PreviewJob>(std::move(selection), way, shiftNs), false);
+}
+
+void PreviewCommand::Start(TreeQuery tree, PreviewWay way, std::int64_t shiftNs)
+{
+    Start(std::make_shared<PreviewJob>(std::move(tree), way, shiftNs), true);
+}
+
+void PreviewCommand::Start(std::shared_ptr<PreviewJob> reading, bool tree)
+{
+    const std::size_t total = reading->Total();
+    job_ = std::move(reading);
     feed_ = std::make_shared<PreviewFeed>();
     readingEnded_ = false;
+    tree_ = tree;
+    treeTold_ = false;
     auto* form = new TPreviewForm(window_);
     form->setAttribute(Qt::WA_DeleteOnClose);
     CloseKeys::EndProgramFrom(form, window_);
     form_ = form;
-    form->SetTotal(total);
+    if (tree) {
+        form->SetFound(0, 0);
+    } else {
+        form->SetTotal(total);
+    }
     connect(form, &TPreviewForm::Accepted, this, [this] {
         const std::shared_ptr<PreviewJob> job = job_;
         Close();
-        confirmed_(job->ToPlan());
+        confirmed_(job->ToPlans(), job->Root());
     });
     connect(form, &TPreviewForm::Cancelled, this, &PreviewCommand::Close);
     form->Open();
@@ -87,6 +103,14 @@ void PreviewCommand::TakeRows()
     if (!form_ || !feed_) {
         poll_->stop();
         return;
+    }
+    if (tree_ && !treeTold_) {
+        if (job_->Walking()) {
+            form_->SetFound(job_->FoldersFound(), job_->FilesFound());
+        } else if (job_->Total() > 0 || readingEnded_) {
+            form_->SetTreeTotal(job_->Total(), job_->FolderCount());
+            treeTold_ = true;
+        }
     }
     if (PreviewModel::Batch batch = feed_->Take(kMostRowsAtOnce); !batch.rows.empty()) {
         form_->Append(std::move(batch));

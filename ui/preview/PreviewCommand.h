@@ -2,6 +2,7 @@
 
 #include "core/plans/OffThread.h"
 #include "core/plans/Plan.h"
+#include "core/plans/PreviewJob.h"
 #include "core/plans/PreviewRow.h"
 #include "core/plans/Selection.h"
 #include "ui/preview/TPreviewForm.h"
@@ -14,9 +15,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class PreviewFeed;
-class PreviewJob;
 class QTimer;
 class QWidget;
 class UserNotifier;
@@ -36,7 +38,8 @@ public:
     // keep answering while tens of thousands fill in.
     static constexpr std::size_t kMostRowsAtOnce = 2048;
 
-    using Confirmed = std::function<void(Plan plan)>;
+    // The plans of the folders the preview showed, and where its names start.
+    using Confirmed = std::function<void(std::vector<Plan> plans, std::string root)>;
 
     PreviewCommand(UserNotifier& notifier, OffThread& offThread, Confirmed confirmed, QWidget* window,
                    QObject* parent = nullptr);
@@ -45,12 +48,15 @@ public:
     bool IsOpen() const { return !form_.isNull(); }
 
     void Start(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
+    // The same for every file of a tree, walked first.
+    void Start(TreeQuery tree, PreviewWay way, std::int64_t shiftNs = 0);
     // The offset of a shift, once the user has given it.
     std::optional<std::int64_t> AskShift();
 
 private:
     class Reading;
 
+    void Start(std::shared_ptr<PreviewJob> job, bool tree);
     void TakeRows();
     void ReadingEnded(const OffThread::Ended& ended);
     void Close();
@@ -64,6 +70,9 @@ private:
     // This preview's reading is the step in hand.
     bool reading_ = false;
     bool readingEnded_ = false;
+    // A tree's preview, and whether the form knows what its walk found.
+    bool tree_ = false;
+    bool treeTold_ = false;
     // Kept past the reading, to fill the table and make the plan; shared
     // with the reading, which a call that never returns may keep for good.
     std::shared_ptr<PreviewJob> job_;

@@ -41,6 +41,9 @@ void PreviewModel::Append(Batch batch)
     for (const Shown& shown : batch.shown) {
         changes_ += shown.changes ? 1 : 0;
     }
+    for (const PreviewRow& row : batch.rows) {
+        folders_ += row.folder ? 1 : 0;
+    }
     rows_.insert(rows_.end(), std::make_move_iterator(batch.rows.begin()), std::make_move_iterator(batch.rows.end()));
     shown_.insert(shown_.end(), std::make_move_iterator(batch.shown.begin()),
                   std::make_move_iterator(batch.shown.end()));

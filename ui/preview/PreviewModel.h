@@ -37,7 +37,9 @@ public:
 
     // Files that would get another time, and files left as they are.
     std::size_t ChangeCount() const { return changes_; }
-    std::size_t StayCount() const { return rows_.size() - changes_; }
+    std::size_t StayCount() const { return rows_.size() - changes_ - folders_; }
+    // Rows that are folders of a tree left out, not files.
+    std::size_t FolderCount() const { return folders_; }
 
     // A row changes when it has a new time and that differs from the one it has.
     static bool Changes(const PreviewRow& row);
@@ -57,4 +59,5 @@ private:
     std::vector<PreviewRow> rows_;
     std::vector<Shown> shown_;  // one for each row
     std::size_t changes_ = 0;
+    std::size_t folders_ = 0;
 };

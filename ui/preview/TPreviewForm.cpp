@@ -217,6 +217,22 @@ void TPreviewForm::SetTotal(std::size_t total)
     ShowProgress();
 }
 
+void TPreviewForm::SetFound(std::size_t folders, std::size_t files)
+{
+    walking_ = true;
+    foundFolders_ = folders;
+    foundFiles_ = files;
+    ShowProgress();
+}
+
+void TPreviewForm::SetTreeTotal(std::size_t total, std::size_t folders)
+{
+    walking_ = false;
+    folders_ = folders;
+    SetTotal(total);
+    ShowSummary();
+}
+
 void TPreviewForm::Append(PreviewModel::Batch batch)
 {
     Model->Append(std::move(batch));
@@ -260,6 +276,10 @@ void TPreviewForm::reject()
 
 QString TPreviewForm::ProgressText() const
 {
+    if (walking_) {
+        return QStringLiteral("フォルダを探しています… %1 個のフォルダ、%2 個のファイル")
+            .arg(Count(foundFolders_), Count(foundFiles_));
+    }
     const QString read = Count(Model->Rows().size());
     return total_ == 0 ? QStringLiteral("読み込んでいます… %1").arg(read)
                        : QStringLiteral("読み込んでいます… %1 / %2").arg(read, Count(total_));
@@ -290,6 +310,13 @@ void TPreviewForm::ShowSummary()
         text = QStringLiteral("%1 個のファイルを変更します。").arg(Count(changes));
     } else {
         text = QStringLiteral("%1 個のファイルを変更し、%2 個はそのままです。").arg(Count(changes), Count(stays));
+    }
+    // A tree's counts say in how many folders, and which were left out.
+    if (folders_ > 0 && changes + stays > 0) {
+        text = QStringLiteral("%1 個のフォルダ：").arg(Count(folders_)) + text;
+    }
+    if (const std::size_t leftOut = Model->FolderCount(); leftOut > 0) {
+        text += QStringLiteral("含めないフォルダが %1 個あります。").arg(Count(leftOut));
     }
     // Counts so far are no account of the whole.
     if (!complete_ && !text.isEmpty()) {

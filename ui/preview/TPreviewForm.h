@@ -47,8 +47,12 @@ public:
     // Centred on the screen and shown modal to its parent; returns at once.
     void Open();
 
-    // How many files are to be read.
+    // A tree is walked: folders read and files found so far.
+    void SetFound(std::size_t folders, std::size_t files);
+    // How many files are to be read; a tree's, once walked, and in how many
+    // folders (with folders left out, each a row).
     void SetTotal(std::size_t total);
+    void SetTreeTotal(std::size_t total, std::size_t folders);
     // Rows read since the last batch, in list order.
     void Append(PreviewModel::Batch batch);
     // Every file has been read.
@@ -74,6 +78,11 @@ private:
     void SortBy(int choice);
 
     std::size_t total_ = 0;
+    // A tree's: walked (found_ counts it) or read, and its folders.
+    bool walking_ = false;
+    std::size_t foundFolders_ = 0;
+    std::size_t foundFiles_ = 0;
+    std::size_t folders_ = 0;
     bool complete_ = false;
     QTimer* progressTold_;
     TStatusNotice* progressNotice_;

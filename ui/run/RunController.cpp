@@ -19,7 +19,9 @@ RunController::RunController(UserNotifier& notifier, std::shared_ptr<Platform> p
     : QObject(window), notifier_(notifier), platform_(std::move(platform)), clock_(clock), tracker_(tracker),
       command_(*this, *platform_, clock_, notifier_, *this),
       previews_(new PreviewCommand(
-          notifier_, *this, [this](Plan plan) { Apply(std::move(plan)); }, window, this))
+          notifier_, *this,
+          [this](std::vector<Plan> plans, std::string root) { Apply(std::move(plans), std::move(root)); }, window,
+          this))
 {
 }
 
@@ -119,10 +121,27 @@ void RunController::Shift(Selection selection)
     }
 }
 
-void RunController::Apply(Plan plan)
+void RunController::Preview(TreeQuery tree, PreviewWay way, std::int64_t shiftNs)
+{
+    if (!tree.root.empty() && Idle()) {
+        previews_->Start(std::move(tree), way, shiftNs);
+    }
+}
+
+void RunController::Shift(TreeQuery tree)
+{
+    if (tree.root.empty() || !Idle()) {
+        return;
+    }
+    if (const std::optional<std::int64_t> offset = previews_->AskShift()) {
+        Preview(std::move(tree), PreviewWay::Shift, *offset);
+    }
+}
+
+void RunController::Apply(std::vector<Plan> plans, std::string root)
 {
     if (Idle()) {
-        command_.Run(std::move(plan));
+        command_.Run(std::move(plans), std::move(root));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/plans/ChangeCommand.h"
 #include "core/plans/OffThread.h"
 #include "core/plans/Plan.h"
+#include "core/plans/PreviewJob.h"
 #include "core/plans/PreviewRow.h"
 #include "core/plans/RunResult.h"
 #include "core/plans/Selection.h"
@@ -53,6 +54,9 @@ public:
     void Preview(Selection selection, PreviewWay way, std::int64_t shiftNs = 0);
     // Asks for the offset, then previews the shift.
     void Shift(Selection selection);
+    // The same for every file of a folder tree.
+    void Preview(TreeQuery tree, PreviewWay way, std::int64_t shiftNs = 0);
+    void Shift(TreeQuery tree);
     // Gives the files of the last change their earlier times back.
     void Undo();
     // True when the window may close now; otherwise the job in hand is
@@ -74,8 +78,8 @@ signals:
     void ReadyToClose();
 
 private:
-    // Runs the plan a preview showed; its result replaces what Ctrl+Z takes back.
-    void Apply(Plan plan);
+    // Runs the plans a preview showed; its result replaces what Ctrl+Z takes back.
+    void Apply(std::vector<Plan> plans, std::string root);
     void RunTask(Step step, std::unique_ptr<Task> task, Then<Task> then) override;
     void StopStep() override;
     void StartValueCancelled() override;
