@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,20 @@ std::string Quoted(const std::string& text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
+}
+
+// find itself, started without a shell in between, its output dropped.
+bool RunFind(const std::string& folder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"find", folder.c_str(), "-type", "f", nullptr};
+    pid_t child = 0;
+    const int error = ::posix_spawnp(&child, "find", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return error == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool MakeTree(const std::string& root)
@@ -84,7 +99,6 @@ int main(int argc, char** argv)
     }
     PosixPlatform platform;
     const std::atomic<bool> stop{false};
-    const std::string find = "find " + Quoted(folder) + " -type f > /dev/null";
     std::vector<double> walks, finds;
     std::size_t files = 0, folders = 0;
     int failed = 0;
@@ -97,9 +111,9 @@ int main(int argc, char** argv)
         files = tree.FileCount();
         folders = tree.folders.size();
         start = SteadyClock::now();
-        const int status = std::system(find.c_str());
+        const bool findRan = RunFind(folder);
         const double found = MillisecondsSince(start);
-        if (!walk.Complete() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!walk.Complete() || !findRan) {
             std::fprintf(stderr, "the walk or find failed\n");
             failed = 1;
             break;
