@@ -3,6 +3,7 @@
 #include "core/plans/TreeWalk.h"
 #include "core/plans/PipelineDepth.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/TreeLines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,6 @@ constexpr const char* kUnreadable = "このフォルダは読み込めません"
 constexpr const char* kNoAccess = "このフォルダは読み込めません（アクセス権がありません）";
 constexpr const char* kOtherVolume = "別のドライブのため含めません";
 constexpr const char* kReachedAlready = "同じフォルダをすでに含めています";
-
-// Each folder as one line: its path below the root, its files, its problem.
-std::vector<std::string> Lines(const FolderTree& tree)
-{
-    std::vector<std::string> lines;
-    for (const WalkedFolder& folder : tree.folders) {
-        std::string line(tree.Below(folder));
-        line += ':';
-        for (const std::string_view name : folder.files.Names()) {
-            line.append(" ").append(name);
-        }
-        if (!folder.problem.empty()) {
-            line.append(" !").append(folder.problem);
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Waits, without a time limit, until the walk has read so many folders.
 void AwaitRead(const TreeWalk& walk, std::size_t folders)
@@ -73,7 +56,7 @@ protected:
         EXPECT_TRUE(walk.Complete());
         EXPECT_EQ(walk.FoldersRead(), tree.folders.size());
         EXPECT_EQ(walk.FilesFound(), tree.FileCount());
-        return Lines(tree);
+        return TreeLines(tree);
     }
 
     EventLog log;
@@ -96,8 +79,8 @@ TEST_F(TreeWalkTest, ComesOutInTreeOrderHoweverTheReadsFinish)
     };
     const FolderTree tree = Walk(walk);
     EXPECT_EQ(tree.root, "/r/");
-    EXPECT_EQ(Lines(tree), (std::vector<std::string>{": top.jpg", "a/: 1.jpg", "a/x/: 2.jpg", "b/: 3.jpg",
-                                                     "b/y/:", "b/y/z/: 5.jpg", "C/: 4.jpg"}));
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{": top.jpg", "a/: 1.jpg", "a/x/: 2.jpg", "b/: 3.jpg",
+                                                         "b/y/:", "b/y/z/: 5.jpg", "C/: 4.jpg"}));
     EXPECT_TRUE(walk.Complete());
     EXPECT_EQ(walk.FoldersRead(), 7u);
     EXPECT_EQ(walk.FilesFound(), 6u);
@@ -143,7 +126,7 @@ TEST_F(TreeWalkTest, ARootThatCannotBeReadIsTheWholeTree)
 
     TreeWalk missing("/missing", "*.*", false);
     const FolderTree tree = Walk(missing);
-    EXPECT_EQ(Lines(tree), std::vector<std::string>{std::string(": !") + kUnreadable});
+    EXPECT_EQ(TreeLines(tree), std::vector<std::string>{std::string(": !") + kUnreadable});
     EXPECT_EQ(tree.folders[0].files.Folder(), "/missing/");
 }
 
@@ -177,7 +160,7 @@ TEST_F(TreeWalkTest, AFolderReachedTwiceIsKeptOnlyFirstInTreeOrder)
                 AwaitRead(walk, 4);  // the root, "b", its twin and what is below that
             }
         };
-        EXPECT_EQ(Lines(Walk(walk)), expected);
+        EXPECT_EQ(TreeLines(Walk(walk)), expected);
         EXPECT_TRUE(walk.Complete());
     }
 }
@@ -196,7 +179,7 @@ TEST_F(TreeWalkTest, AStopEndsTheWalkWithTheFoldersReadInTreeOrder)
     EXPECT_FALSE(walk.Complete());
     EXPECT_EQ(walk.FoldersRead(), tree.folders.size());
     // What was read before the stop, in tree order; "b" itself was not.
-    const std::vector<std::string> lines = Lines(tree);
+    const std::vector<std::string> lines = TreeLines(tree);
     ASSERT_FALSE(lines.empty());
     auto next = all.begin();
     for (const std::string& line : lines) {
