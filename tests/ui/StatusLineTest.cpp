@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("changed") << RunSummary::Completed(Kind::Change, 10000) << QString();
         QTest::newRow("restored") << RunSummary::Completed(Kind::Restore, 1000000) << QString();
         QTest::newRow("restored, some left") << RunSummary::Restored(999999, 1000, 1) << QString();
+        QTest::newRow("a tree changed") << RunSummary::InFolders(10000, RunSummary::Completed(Kind::Change, 1000000))
+                                        << QString();
+        QTest::newRow("a tree restored") << RunSummary::InFolders(10000, RunSummary::Restored(999999, 0, 0))
+                                         << QString();
         QTest::newRow("stopped") << RunSummary::Stopped(Kind::Change, 50793, 80000) << QString();
         QTest::newRow("stopped restoring") << RunSummary::Stopped(Kind::Restore, 999999, 1000000) << QString();
         QTest::newRow("failed, short name")

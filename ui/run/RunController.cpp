@@ -202,7 +202,10 @@ void RunController::RunEnded(ChangeCommand::Outcome& outcome)
         emit StatusChanged(RunSummary::Stopped(kind, done, total));
         break;
     case Summary::Restored:
-        emit StatusChanged(RunSummary::InFolders(folders, RunSummary::Restored(done, changedSince, skipped)));
+        // Files left alone matter more than the folders: the line holds one or the other.
+        emit StatusChanged(changedSince + skipped == 0
+                               ? RunSummary::InFolders(folders, RunSummary::Restored(done, 0, 0))
+                               : RunSummary::Restored(done, changedSince, skipped));
         break;
     case Summary::NothingChanged:
         emit StatusChanged(RunSummary::NothingChanged());
