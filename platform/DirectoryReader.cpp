@@ -153,16 +153,21 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
     return listing;
 }
 
-FolderEntries ReadWithoutLinks(const std::string& path, const std::atomic<bool>& stop)
+FolderEntries ReadWithoutLinks(const std::string& path, const FolderRead& how, const std::atomic<bool>& stop)
 {
     FolderEntries entries;
     struct stat own {};
-    const std::unique_ptr<DIR, DirCloser> dir = OpenStream(path, O_NOFOLLOW, own);
+    const std::unique_ptr<DIR, DirCloser> dir = OpenStream(path, how.followLink ? 0 : O_NOFOLLOW, own);
     if (!dir) {
         entries.error = errno;
         return entries;
     }
     entries.identity = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
+    // Another volume mounted inside the tree: known, never read, however
+    // large or slow it is.
+    if (how.device != 0 && entries.identity.device != how.device) {
+        return entries;
+    }
     ReserveForNames(entries.files, own);
     const int fd = ::dirfd(dir.get());
     entries.error = ForEachEntry(

@@ -35,7 +35,7 @@ DirectoryListing ReadDirectory(const std::string& path, DirectoryContent wanted,
 // included (O_NOFOLLOW): only regular files and folders are listed, each by
 // what readdir says it is, or its own status where readdir does not say.
 // Nothing listed is ever opened. A stop ends the read early with ECANCELED.
-FolderEntries ReadWithoutLinks(const std::string& path, const std::atomic<bool>& stop);
+FolderEntries ReadWithoutLinks(const std::string& path, const FolderRead& how, const std::atomic<bool>& stop);
 
 // A handle on a directory, to look at its entries by name; -1 (errno set)
 // when it cannot be opened. The caller closes it, and should not keep it

@@ -356,9 +356,10 @@ void PosixPlatform::LearnLimit(std::uint64_t device, const FileTime& wanted, con
     learnedLimits_[device] = ThirtyTwoBitLimits();
 }
 
-FolderEntries PosixPlatform::ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop)
+FolderEntries PosixPlatform::ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                               const std::atomic<bool>& stop)
 {
-    return ReadWithoutLinks(path, stop);
+    return ReadWithoutLinks(path, how, stop);
 }
 
 std::optional<TimeLimits> PosixPlatform::TimeLimitsOf(DirectoryHandle directory)

@@ -48,7 +48,8 @@ public:
     MediaDate ReadMediaDate(FileHandle file, const std::atomic<bool>& stop) override;
     std::optional<std::int64_t> LocalCivilToInstant(const DateTime& civil) override;
     std::optional<DateTime> InstantToLocalCivil(std::int64_t seconds) override;
-    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override;
+    FolderEntries ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                    const std::atomic<bool>& stop) override;
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override;
 
     // The descriptor a handle holds open for access, to read the file by.

@@ -82,6 +82,15 @@ struct FolderEntries {
     NameList folders;
 };
 
+// How a walk reads a folder. The folder the user chose is reached as its
+// path says, links and all; every folder below it only as a folder, and
+// only on the chosen one's volume: another volume's folder is opened, known
+// by its identity and left unread.
+struct FolderRead {
+    bool followLink = false;
+    std::uint64_t device = 0;  // 0: any volume
+};
+
 // The files a run opens and the times it sets. An implementation keeps no
 // state between calls, so several threads may call it at once, each on its
 // own handles.
@@ -122,10 +131,10 @@ public:
         }
     }
 
-    // The entries of the folder at path (raw bytes, a full path). The folder
-    // itself is not reached through a link either. A stop set while it
-    // reads ends the read early with ECANCELED.
-    virtual FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) = 0;
+    // The entries of the folder at path (raw bytes, a full path), read as
+    // how says. A stop set while it reads ends the read early with ECANCELED.
+    virtual FolderEntries ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                            const std::atomic<bool>& stop) = 0;
 
     // The last-write times the directory's volume can hold, where it can
     // be told before a set (its format, or a limit a set ran into before);

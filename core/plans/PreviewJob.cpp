@@ -115,8 +115,8 @@ PreviewRow PreviewJob::Read(Platform& platform, const DirectorySession& director
     PreviewRow row;
     const FileSet& files = tree_.folders[folder].files;
     const std::string_view name = files[index];
-    // Named by its path below the root: one folder's name alone.
-    row.name.assign(tree_.Below(tree_.folders[folder])).append(name);
+    row.name.assign(name);
+    row.folder = static_cast<std::uint32_t>(folder);
     const LinkRule links = files.Rule(index);
     const auto start = std::chrono::steady_clock::now();
     ScopedFile file(platform, directory.Open(name, FileAccess::Read, links));
@@ -211,10 +211,13 @@ void PreviewJob::Work(Platform& platform)
         const WalkedFolder& walked = tree_.folders[folder];
         PreviewRow row;
         if (!walked.problem.empty()) {
-            const std::string_view below = tree_.Below(walked);
-            row.name.assign(below.empty() ? std::string_view(walked.files.Folder()) : below);
+            // Named by its folder's path alone; the root by its full path.
+            if (tree_.Below(walked).empty()) {
+                row.name = walked.files.Folder();
+            }
+            row.folder = static_cast<std::uint32_t>(folder);
             row.reason = walked.problem;
-            row.folder = true;
+            row.isFolder = true;
         } else {
             if (folder != inFolder) {
                 directory.reset();
@@ -331,6 +334,16 @@ bool PreviewJob::IsComplete() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     return indexed_ && readyCount_ == Total();
+}
+
+std::vector<std::string> PreviewJob::FolderPaths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(tree_.folders.size());
+    for (const WalkedFolder& folder : tree_.folders) {
+        paths.emplace_back(tree_.Below(folder));
+    }
+    return paths;
 }
 
 std::vector<Plan> PreviewJob::ToPlans() const

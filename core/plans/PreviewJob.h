@@ -80,6 +80,9 @@ public:
     Plan ToPlan() const;
     // Where the rows' names start: the selection's folder, or the tree's root.
     const std::string& Root() const { return tree_.root; }
+    // Once walked: each folder's path below the root, which goes before the
+    // names of its rows ("" for the root, else ending in "/").
+    std::vector<std::string> FolderPaths() const;
 
 private:
     class Reader;

@@ -3,6 +3,7 @@
 #include "core/dates/FileTime.h"
 #include "core/plans/FileStamp.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,10 @@ enum class PreviewSource {
 
 // One file of a preview, as read: its time now and the one it would get.
 struct PreviewRow {
-    std::string name;  // raw bytes
+    std::string name;  // raw bytes; a tree's file by its name alone
+    // A tree's folder of the file, by which its path below the root is
+    // found (PreviewJob::FolderPaths): held once a folder, however deep.
+    std::uint32_t folder = 0;
     FileTime current;  // the last-write time when it was read (none where it could not be read)
     bool currentKnown = false;
     FileStamp stamp;                 // the file read, to tell it from another put in its place before the change
@@ -33,5 +37,5 @@ struct PreviewRow {
     // one, or where the file simply records none).
     std::string reason;
     // Not a file: a folder of a tree that was not read, the reason says why.
-    bool folder = false;
+    bool isFolder = false;
 };

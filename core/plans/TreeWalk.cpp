@@ -114,7 +114,10 @@ void TreeWalk::Visit(Folder& folder)
     FileSystem& files = *files_;
     const std::atomic<bool>& stop = *stop_;
     const auto start = std::chrono::steady_clock::now();
-    FolderEntries entries = files.ReadFolderEntries(folder.Path(), stop);
+    // The root was read before any folder below it was queued: its volume
+    // is known here without the lock.
+    const FolderRead how{folder.parent == nullptr, folder.parent == nullptr ? 0 : rootDevice_};
+    FolderEntries entries = files.ReadFolderEntries(folder.Path(), how, stop);
     const bool stopped = entries.error == ECANCELED && stop.load();
     if (entries.error == 0) {
         NoteRead(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),

@@ -500,7 +500,7 @@ TEST_F(PreviewJobTest, ATreeIsReadInTreeOrderAndGivesAPlanForEachFolder)
     ASSERT_TRUE(job->IsComplete());
     std::vector<std::string> names;
     for (const PreviewRow& row : kept.rows) {
-        names.push_back(row.name + (row.folder ? " | " + row.reason : ""));
+        names.push_back(job->FolderPaths()[row.folder] + row.name + (row.isFolder ? " | " + row.reason : ""));
     }
     EXPECT_EQ(names, (std::vector<std::string>{
                          "DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0003.MP4", "DCIM/101CANON/IMG_0002.JPG",

@@ -70,12 +70,14 @@ TEST_F(TreeWalkOnDisk, FollowsNoLinkAndOpensNothingButFolders)
     EXPECT_EQ(Walked(platform, dir.Path(), true), (std::vector<std::string>{": a.jpg", ".dot/: c.jpg", "sub/: b.jpg"}));
     ::close(unixSocket);
 
-    // Not even the folder asked for is reached through a link.
+    // The folder chosen may be reached through a link, as its path says;
+    // a folder below it never is.
     ASSERT_EQ(::symlink(dir.Path().c_str(), PathOf("sub/to-root").c_str()), 0);
     const std::atomic<bool> stop{false};
-    const FolderEntries throughLink = platform.ReadFolderEntries(PathOf("sub/to-root"), stop);
-    EXPECT_TRUE(throughLink.error == ENOTDIR || throughLink.error == ELOOP) << throughLink.error;
-    EXPECT_TRUE(throughLink.files.Empty());
+    const FolderEntries below = platform.ReadFolderEntries(PathOf("sub/to-root"), FolderRead{false, 0}, stop);
+    EXPECT_TRUE(below.error == ENOTDIR || below.error == ELOOP) << below.error;
+    EXPECT_TRUE(below.files.Empty());
+    EXPECT_EQ(Walked(platform, PathOf("sub/to-root")), (std::vector<std::string>{": a.jpg", "sub/: b.jpg"}));
 }
 
 TEST_F(TreeWalkOnDisk, AFolderItMayNotReadIsKeptWithItsReason)

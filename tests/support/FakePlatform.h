@@ -152,7 +152,8 @@ public:
     // Run by each ReadFolderEntries before it answers: a read that takes
     // its time, or one that comes back after others.
     std::function<void(const std::string& folder, const std::atomic<bool>& stop)> whileReadingFolder;
-    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
+    FolderEntries ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                    const std::atomic<bool>& stop) override
     {
         const std::string folder = path.ends_with('/') ? path : path + '/';
         if (whileReadingFolder) {
@@ -193,6 +194,10 @@ public:
         entries.identity = own != folders.end() && own->second.identity != FileIdentity{}
                                ? own->second.identity
                                : FileIdentity{1, std::hash<std::string>()(folder)};
+        // Another volume's folder is known, not read.
+        if (how.device != 0 && entries.identity.device != how.device) {
+            return {0, entries.identity, {}, {}};
+        }
         return entries;
     }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override

@@ -44,9 +44,10 @@ public:
             inner_.CloseFiles(files);
         }
     }
-    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
+    FolderEntries ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                    const std::atomic<bool>& stop) override
     {
-        return inner_.ReadFolderEntries(path, stop);
+        return inner_.ReadFolderEntries(path, how, stop);
     }
     std::optional<TimeLimits> TimeLimitsOf(DirectoryHandle directory) override
     {

@@ -95,11 +95,12 @@ public:
         return outcome;
     }
 
-    FolderEntries ReadFolderEntries(const std::string& path, const std::atomic<bool>& stop) override
+    FolderEntries ReadFolderEntries(const std::string& path, const FolderRead& how,
+                                    const std::atomic<bool>& stop) override
     {
         std::this_thread::sleep_for(delay_);
         ++folderReads;
-        return ForwardingPlatform::ReadFolderEntries(path, stop);
+        return ForwardingPlatform::ReadFolderEntries(path, how, stop);
     }
 
 private:

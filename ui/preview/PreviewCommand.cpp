@@ -108,7 +108,7 @@ void PreviewCommand::TakeRows()
         if (job_->Walking()) {
             form_->SetFound(job_->FoldersFound(), job_->FilesFound());
         } else if (job_->Total() > 0 || readingEnded_) {
-            form_->SetTreeTotal(job_->Total(), job_->FolderCount());
+            form_->SetTreeTotal(job_->Total(), job_->FolderCount(), job_->FolderPaths());
             treeTold_ = true;
         }
     }

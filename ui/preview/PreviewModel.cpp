@@ -42,12 +42,29 @@ void PreviewModel::Append(Batch batch)
         changes_ += shown.changes ? 1 : 0;
     }
     for (const PreviewRow& row : batch.rows) {
-        folders_ += row.folder ? 1 : 0;
+        folders_ += row.isFolder ? 1 : 0;
     }
     rows_.insert(rows_.end(), std::make_move_iterator(batch.rows.begin()), std::make_move_iterator(batch.rows.end()));
     shown_.insert(shown_.end(), std::make_move_iterator(batch.shown.begin()),
                   std::make_move_iterator(batch.shown.end()));
     endInsertRows();
+}
+
+void PreviewModel::SetFolders(const std::vector<std::string>& paths)
+{
+    folderPaths_ = paths;
+    folderTexts_.clear();
+    folderTexts_.reserve(paths.size());
+    for (const std::string& path : paths) {
+        folderTexts_.push_back(DisplayName(path));
+    }
+}
+
+QString PreviewModel::NameText(std::size_t row) const
+{
+    const std::uint32_t folder = rows_[row].folder;
+    const QString& name = shown_[row].cells[NameColumn];
+    return folder < folderTexts_.size() && !folderTexts_[folder].isEmpty() ? folderTexts_[folder] + name : name;
 }
 
 bool PreviewModel::Changes(const PreviewRow& row)
@@ -110,12 +127,14 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return shown_[at].cells[index.column()];
+        return index.column() == NameColumn ? NameText(at) : shown_[at].cells[index.column()];
     case Qt::ToolTipRole:
         // The exact name, as the file list tells it; a reason may be longer
         // than its column.
         if (index.column() == NameColumn) {
-            return PlainToolTip(ExactName(row.name));
+            const std::string_view folder =
+                row.folder < folderPaths_.size() ? std::string_view(folderPaths_[row.folder]) : std::string_view();
+            return PlainToolTip(ExactName(std::string(folder).append(row.name)));
         }
         if (index.column() == SourceColumn) {
             return PlainToolTip(SourceText(row));

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // The rows of a preview as they are read, in list order: each file's name,
@@ -31,8 +32,13 @@ public:
     // rows are made where they are read, not on the window's thread.
     static Batch BatchOf(std::vector<PreviewRow> rows);
 
+    // A tree's folders, by their paths below its root, which go before the
+    // names of their rows; before any row of a tree comes.
+    void SetFolders(const std::vector<std::string>& paths);
     // Rows read since the last batch, after those already there.
     void Append(Batch batch);
+    // The row's name as shown: a tree's file by its path below the root.
+    QString NameText(std::size_t row) const;
     const std::vector<PreviewRow>& Rows() const { return rows_; }
 
     // Files that would get another time, and files left as they are.
@@ -58,6 +64,9 @@ private:
 
     std::vector<PreviewRow> rows_;
     std::vector<Shown> shown_;  // one for each row
+    // A tree's folders below its root, raw and as shown.
+    std::vector<std::string> folderPaths_;
+    std::vector<QString> folderTexts_;
     std::size_t changes_ = 0;
     std::size_t folders_ = 0;
 };

@@ -225,9 +225,10 @@ void TPreviewForm::SetFound(std::size_t folders, std::size_t files)
     ShowProgress();
 }
 
-void TPreviewForm::SetTreeTotal(std::size_t total, std::size_t folders)
+void TPreviewForm::SetTreeTotal(std::size_t total, std::size_t folders, const std::vector<std::string>& paths)
 {
     walking_ = false;
+    Model->SetFolders(paths);
     folders_ = folders;
     SetTotal(total);
     ShowSummary();

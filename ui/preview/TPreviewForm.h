@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class PreviewModel;
@@ -52,7 +53,7 @@ public:
     // How many files are to be read; a tree's, once walked, and in how many
     // folders (with folders left out, each a row).
     void SetTotal(std::size_t total);
-    void SetTreeTotal(std::size_t total, std::size_t folders);
+    void SetTreeTotal(std::size_t total, std::size_t folders, const std::vector<std::string>& paths);
     // Rows read since the last batch, in list order.
     void Append(PreviewModel::Batch batch);
     // Every file has been read.
