@@ -190,7 +190,7 @@ void ChangeCommand::Report(PlanSequenceJob& job, const OffThread::Ended& ended)
     Outcome outcome;
     outcome.restore = job.IsRestore();
     outcome.total = job.Total();
-    outcome.folders = job.Plans().size();
+    outcome.folders = job.FolderCount();
     outcome.root = job.Root();
     outcome.nameInHand = ended.nameInHand;
     // Given up on only while a file is in hand: once the result is final,

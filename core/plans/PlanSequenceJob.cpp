@@ -18,7 +18,7 @@ public:
         index_ = index;
         job_ = &job;
         doneBefore_ = doneBefore;
-        const std::string& folder = sequence_.plans_[index].files.Folder();
+        const std::string& folder = sequence_.plans_[index]->files.Folder();
         prefix_ = folder.size() > sequence_.root_.size() ? folder.substr(sequence_.root_.size()) : std::string();
     }
     bool GoesOn() const { return goesOn_; }
@@ -53,19 +53,21 @@ private:
 };
 
 PlanSequenceJob::PlanSequenceJob(std::vector<Plan> plans, std::string root)
-    : plans_(std::move(plans)), root_(std::move(root))
+    : root_(std::move(root))
 {
-    if (root_.empty() && !plans_.empty()) {
-        root_ = plans_.front().files.Folder();
-    }
-    for (const Plan& plan : plans_) {
+    plans_.reserve(plans.size());
+    for (Plan& plan : plans) {
         total_ += plan.Size();
+        plans_.push_back(std::make_shared<const Plan>(std::move(plan)));
+    }
+    if (root_.empty() && !plans_.empty()) {
+        root_ = plans_.front()->files.Folder();
     }
 }
 
 bool PlanSequenceJob::IsRestore() const
 {
-    return !plans_.empty() && plans_.front().purpose == Plan::Purpose::Restore;
+    return !plans_.empty() && plans_.front()->purpose == Plan::Purpose::Restore;
 }
 
 void PlanSequenceJob::Exec(FileSystem& files, RunObserver& observer)
@@ -74,10 +76,10 @@ void PlanSequenceJob::Exec(FileSystem& files, RunObserver& observer)
     // cannot hold is refused before the first folder changes, not at the
     // folder where it first occurs.
     if (plans_.size() > 1 && !IsRestore()) {
-        const DirectorySession first(files, plans_.front().files.Folder());
+        const DirectorySession first(files, plans_.front()->files.Folder());
         if (const std::optional<TimeLimits> limits = first.Limits()) {
-            for (const Plan& plan : plans_) {
-                if (!plan.FitsIn(*limits)) {
+            for (const std::shared_ptr<const Plan>& plan : plans_) {
+                if (!plan->FitsIn(*limits)) {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     RunResult refused;
                     refused.failure = RunFailure{kDateSetFailed, false, true, false};
@@ -92,7 +94,7 @@ void PlanSequenceJob::Exec(FileSystem& files, RunObserver& observer)
     Progress progress(*this, observer);
     std::size_t doneBefore = 0;
     for (std::size_t i = 0; i < plans_.size(); ++i) {
-        PlanJob job(std::make_shared<const Plan>(plans_[i]));
+        PlanJob job(plans_[i]);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (taken_) {
@@ -106,7 +108,7 @@ void PlanSequenceJob::Exec(FileSystem& files, RunObserver& observer)
         if (!progress.GoesOn()) {
             return;
         }
-        doneBefore += plans_[i].Size();
+        doneBefore += plans_[i]->Size();
     }
 }
 
@@ -140,7 +142,7 @@ std::vector<RunResult> PlanSequenceJob::TakeResults()
             for (std::size_t i = reached_; i < plans_.size(); ++i) {
                 RunResult rest;
                 rest.restore = true;
-                rest.undo = plans_[i].RecordFrom(0);
+                rest.undo = plans_[i]->RecordFrom(0);
                 results_.push_back(std::move(rest));
             }
         }

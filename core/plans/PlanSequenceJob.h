@@ -28,7 +28,7 @@ public:
     // root: where the names told start; the first plan's folder when empty.
     explicit PlanSequenceJob(std::vector<Plan> plans, std::string root = {});
 
-    const std::vector<Plan>& Plans() const { return plans_; }
+    std::size_t FolderCount() const { return plans_.size(); }
     const std::string& Root() const { return root_; }
     bool IsRestore() const;
     // Files over every folder.
@@ -47,7 +47,8 @@ private:
     // the run goes on to the next folder.
     bool TakeFolder(std::size_t index, PlanJob& job);
 
-    const std::vector<Plan> plans_;
+    // Shared with each folder's job as it runs, never copied.
+    std::vector<std::shared_ptr<const Plan>> plans_;
     std::string root_;
     std::size_t total_ = 0;
     mutable std::mutex mutex_;
