@@ -7,6 +7,7 @@
 #include "core/plans/ChangeMessages.h"
 #include "core/plans/UserNotifier.h"
 #include "platform/PosixPlatform.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/FakeDateDialog.h"
 #include "tests/support/InlineCommand.h"
 #include "tests/support/ListedFolder.h"
@@ -302,18 +303,12 @@ TEST_F(FaultMatrix, AFileOfSomeoneElseOpensButRefusesTheDate)
 
 TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
 {
-    // A private mount namespace keeps the read-only mount away from the machine.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", temp.Path().c_str(), "tmpfs", 0, "size=1m") != 0) {
-            ::_exit(77);
-        }
+    // Mounts of its own keep the read-only mount away from the machine.
+    const PrivateMountsRun run = WithPrivateMounts(temp.Path(), [&] {
         AddFile("a");
         AddFile("b");
         if (::mount(nullptr, temp.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::_exit(77);
+            return PrivateMountsRun::CannotMount;
         }
         browser.SelectAll();
         InlineCommand(platform, platform, notifier).Change(browser.Selected(), dialog);
@@ -321,15 +316,12 @@ TEST_F(FaultMatrix, AFileOnAReadOnlyMountStopsTheChange)
         ::stat(PathOf("a").c_str(), &status);
         const bool ok =
             notifier.events == std::vector<std::string>{"beep", WriteOpenFailed("a")} && status.st_mtim.tv_sec == kOld;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+        return ok ? PrivateMountsRun::Passed : PrivateMountsRun::Failed;
+    });
+    if (run == PrivateMountsRun::CannotMount) {
         GTEST_SKIP() << "this machine does not allow a private mount namespace";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run, PrivateMountsRun::Passed);
 }
 
 TEST_F(FaultMatrix, SpecialFilesNeverOpenNorBlock)

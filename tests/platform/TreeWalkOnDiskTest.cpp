@@ -2,6 +2,7 @@
 // not read and volumes mounted inside the tree.
 #include "core/plans/TreeWalk.h"
 #include "platform/PosixPlatform.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TreeLines.h"
 #include "tests/support/Unprivileged.h"
@@ -103,36 +104,25 @@ TEST_F(TreeWalkOnDisk, EntersNoOtherVolumeAndNoFolderTwice)
     MakeFolder("card");
     MakeFolder("sub");
     MakeFolder("sub/loop");
-    // In a mount namespace of a child's own, so that nothing mounted here
-    // is seen outside; unmounted before it ends all the same.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", PathOf("card").c_str(), "tmpfs", 0, "size=1m") != 0) {
-            ::_exit(77);
+    // A tmpfs on card; the tree bound inside itself on sub/loop.
+    const PrivateMountsRun run = WithPrivateMounts(PathOf("card"), [&] {
+        if (::mount(dir.Path().c_str(), PathOf("sub/loop").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return PrivateMountsRun::CannotMount;
         }
-        bool ok = false;
-        if (::mount(dir.Path().c_str(), PathOf("sub/loop").c_str(), nullptr, MS_BIND, nullptr) == 0) {
-            dir.CreateFile("card/on-card.jpg");
-            const std::vector<std::string> lines = Walked(platform, dir.Path());
-            ok = lines == std::vector<std::string>{": a.jpg", std::string("card/: !") + kOtherVolume,
-                                                   "sub/:", std::string("sub/loop/: !") + kReachedAlready};
-            for (const std::string& line : ok ? std::vector<std::string>{} : lines) {
-                std::fprintf(stderr, "walked %s\n", line.c_str());
-            }
-            ::umount2(PathOf("sub/loop").c_str(), MNT_DETACH);
+        dir.CreateFile("card/on-card.jpg");
+        const std::vector<std::string> lines = Walked(platform, dir.Path());
+        const bool ok = lines == std::vector<std::string>{": a.jpg", std::string("card/: !") + kOtherVolume, "sub/:",
+                                                          std::string("sub/loop/: !") + kReachedAlready};
+        for (const std::string& line : ok ? std::vector<std::string>{} : lines) {
+            std::fprintf(stderr, "walked %s\n", line.c_str());
         }
-        ::umount2(PathOf("card").c_str(), MNT_DETACH);
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+        ::umount2(PathOf("sub/loop").c_str(), MNT_DETACH);
+        return ok ? PrivateMountsRun::Passed : PrivateMountsRun::Failed;
+    });
+    if (run == PrivateMountsRun::CannotMount) {
         GTEST_SKIP() << "this machine does not allow a private mount namespace";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run, PrivateMountsRun::Passed);
 }
 
 }  // namespace
