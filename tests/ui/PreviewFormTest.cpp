@@ -1,6 +1,7 @@
 #include "core/plans/PreviewRow.h"
 #include "tests/ui/FocusChain.h"
 #include "ui/AccessibleFactory.h"
+#include "ui/preview/PathElideDelegate.h"
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/TPreviewForm.h"
 
@@ -283,6 +284,39 @@ private slots:
         const QString toolTip = Table()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
         QVERIFY2(toolTip.contains(tip), qPrintable(toolTip));
         QVERIFY(!toolTip.contains(u'\n'));
+    }
+
+    // A path that does not fit gives up its folders first and keeps the
+    // file's name, with its date, whole; widths are counted from the name's.
+    void pathsKeepTheFileNameWhole_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("beyondName");
+        QTest::addColumn<QString>("kept");
+        const QString path = QStringLiteral("DCIM/100CANON/IMG_20240203_123456.jpg");
+        QTest::newRow("fits") << path << 400 << path;
+        QTest::newRow("the folders shortened") << path << 40 << QStringLiteral("/IMG_20240203_123456.jpg");
+        QTest::newRow("no room for a folder") << path << -10 << QString();
+        QTest::newRow("a name alone") << QStringLiteral("IMG_20240203_123456.jpg") << -10 << QString();
+    }
+
+    void pathsKeepTheFileNameWhole()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, beyondName);
+        QFETCH(QString, kept);
+        const QFontMetrics metrics = Table()->fontMetrics();
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        const int width = metrics.horizontalAdvance(name) + beyondName;
+        const QString shown = PathElideDelegate::Elided(path, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        if (kept == path) {
+            QCOMPARE(shown, path);
+            return;
+        }
+        QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+        QCOMPARE(shown.front(), path.front());
+        QVERIFY2(kept.isEmpty() ? shown.back() == path.back() : shown.endsWith(u'…' + kept), qPrintable(shown));
     }
 
     void endingCancels_data()

@@ -1,5 +1,6 @@
 #include "ui/preview/TPreviewForm.h"
 
+#include "ui/preview/PathElideDelegate.h"
 #include "ui/preview/PreviewModel.h"
 #include "ui/preview/PreviewSortModel.h"
 #include "ui/preview/TPreviewTable.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +31,10 @@ constexpr int kDefaultWidth = 680;
 constexpr int kDefaultHeight = 420;
 constexpr int kMinimumWidth = 400;
 constexpr int kMinimumHeight = 240;
+// A tree's paths want more room, where the screen has it (with a frame's
+// margin to spare).
+constexpr int kTreeWidth = 900;
+constexpr int kScreenMargin = 40;
 // One line of the controls' font, as the file list's rows.
 constexpr int kRowHeight = 18;
 constexpr int kCellPadding = 16;
@@ -90,6 +96,7 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
     // Each row one line; a long name keeps its start and its extension.
     PreviewTable->setWordWrap(false);
     PreviewTable->setTextElideMode(Qt::ElideMiddle);
+    PreviewTable->setItemDelegateForColumn(PreviewModel::NameColumn, new PathElideDelegate(PreviewTable));
     QHeaderView* rows = PreviewTable->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -219,6 +226,11 @@ void TPreviewForm::SetTotal(std::size_t total)
 
 void TPreviewForm::SetFound(std::size_t folders, std::size_t files)
 {
+    // A tree's rows are paths: it starts wider, as far as the screen allows.
+    if (!walking_ && !isVisible()) {
+        const int room = screen()->availableGeometry().width() - kScreenMargin;
+        resize(std::max(width(), std::min(kTreeWidth, room)), height());
+    }
     walking_ = true;
     foundFolders_ = folders;
     foundFiles_ = files;
