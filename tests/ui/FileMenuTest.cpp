@@ -43,13 +43,6 @@ namespace {
 constexpr time_t kOwn = 1'700'000'000;  // 2023-11-14 23:13:20 in Berlin
 constexpr long kOwnNs = 123'456'789;
 
-timespec MTimeOf(const std::string& path)
-{
-    struct stat status {};
-    ::stat(path.c_str(), &status);
-    return status.st_mtim;
-}
-
 }  // namespace
 
 class FileMenuTest : public QObject, public MainWindowFixture {

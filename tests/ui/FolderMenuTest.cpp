@@ -28,13 +28,6 @@ namespace {
 constexpr time_t kOwn = 1'700'000'000;
 constexpr long kOwnNs = 123'456'789;
 
-timespec MTimeOf(const std::string& path)
-{
-    struct stat status {};
-    ::stat(path.c_str(), &status);
-    return status.st_mtim;
-}
-
 }  // namespace
 
 class FolderMenuTest : public QObject, public MainWindowFixture {

@@ -63,15 +63,6 @@ void MakeFile(const std::string& path)
     ::close(fd);
 }
 
-time_t MTimeOf(const std::string& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return -1;
-    }
-    return status.st_mtim.tv_sec;
-}
-
 void SetMTime(const std::string& path, time_t when)
 {
     const timespec times[2] = {{when, 0}, {when, 0}};
@@ -470,16 +461,16 @@ private slots:
         QCOMPARE(shownAtOnce.at(2), QStringLiteral("2024/05/06 12:34:56"));
         QVERIFY(shownAtOnce.at(1) != QStringLiteral("2024/05/06 12:34:56"));
         const time_t expected = 1714991696;  // 2024-05-06 12:34:56 in Berlin summer time
-        QCOMPARE(MTimeOf(PathOf("alpha.txt")), expected);
-        QCOMPARE(MTimeOf(PathOf("readme")), expected);
-        QCOMPARE(MTimeOf(PathOf("Beta.doc")), time_t(1000000000));
+        QCOMPARE(MTimeOf(PathOf("alpha.txt")).tv_sec, expected);
+        QCOMPARE(MTimeOf(PathOf("readme")).tv_sec, expected);
+        QCOMPARE(MTimeOf(PathOf("Beta.doc")).tv_sec, time_t(1000000000));
 
         // Ctrl+Z: the earlier times, shown at once as well.
         shownAtOnce.clear();
         MainForm->UndoLastChange();
         QVERIFY(finished.wait());
         QVERIFY(notifier.events.empty());
-        QCOMPARE(MTimeOf(PathOf("alpha.txt")), kKnownTime);
+        QCOMPARE(MTimeOf(PathOf("alpha.txt")).tv_sec, kKnownTime);
         QCOMPARE(shownAtOnce.at(0), kKnownTimeText);
         QCOMPARE(shownAtOnce.at(2), kKnownTimeText);
     }
@@ -502,7 +493,7 @@ private slots:
         QTRY_VERIFY(driver.Reached());  // once the file's date has been read
         QCOMPARE(seen, (QStringList{"2024", "01", "01", "12", "34", "56"}));
         QCOMPARE(header, QString::fromUtf8((PathOf(kShiftJisName)).c_str()));
-        QCOMPARE(MTimeOf(PathOf(kShiftJisName)), time_t(1704108897));  // cancelled: untouched
+        QCOMPARE(MTimeOf(PathOf(kShiftJisName)).tv_sec, time_t(1704108897));  // cancelled: untouched
     }
 
     void aFileInUseStopsTheChangeWithTheWarning()
@@ -526,9 +517,9 @@ private slots:
         ::close(holder);
         const std::vector<std::string> expected = {"beep", "ﾌｧｲﾙ" + PathOf("Beta.doc") + "がｵｰﾌﾟﾝできません。"};
         QCOMPARE(notifier.events, expected);
-        QVERIFY(MTimeOf(PathOf("alpha.txt")) != 1000000000);
-        QCOMPARE(MTimeOf(PathOf("Beta.doc")), time_t(1000000000));
-        QCOMPARE(MTimeOf(PathOf("gamma.TXT")), time_t(1000000000));
+        QVERIFY(MTimeOf(PathOf("alpha.txt")).tv_sec != 1000000000);
+        QCOMPARE(MTimeOf(PathOf("Beta.doc")).tv_sec, time_t(1000000000));
+        QCOMPARE(MTimeOf(PathOf("gamma.TXT")).tv_sec, time_t(1000000000));
     }
 
     void nothingSelectedDoesNothing()
@@ -705,7 +696,7 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(notifier.events.empty());
         for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
-            QCOMPARE(MTimeOf(PathOf(name)) != 1000000000, changed.contains(QString::fromLatin1(name)));
+            QCOMPARE(MTimeOf(PathOf(name)).tv_sec != 1000000000, changed.contains(QString::fromLatin1(name)));
         }
     }
 
@@ -734,7 +725,7 @@ private slots:
         QTRY_VERIFY(driver.Reached());
         QTRY_COMPARE(finished.count(), 1);
         for (const char* name : {"alpha.txt", "readme", "Beta.doc"}) {
-            QCOMPARE(MTimeOf(PathOf(name)) != 1000000000, current == name);
+            QCOMPARE(MTimeOf(PathOf(name)).tv_sec != 1000000000, current == name);
         }
     }
 

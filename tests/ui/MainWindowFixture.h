@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The program's two windows over a test folder of their own, started as the
@@ -27,6 +28,16 @@ protected:
     TDateSetForm* DateSetForm = nullptr;
 
     std::string PathOf(const std::string& name) const { return dir + "/" + name; }
+
+    // A file's modification time; {-1, 0} for one that is not there.
+    static timespec MTimeOf(const std::string& path)
+    {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            return {-1, 0};
+        }
+        return status.st_mtim;
+    }
 
     // A new, empty test folder; the current folder is remembered.
     void MakeFolder()
