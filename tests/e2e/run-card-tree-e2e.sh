@@ -50,8 +50,7 @@ if [[ "${1:-}" == --drive ]]; then
             app=
         fi
     }
-    # shellcheck disable=SC2016  # expanded when the script ends
-    on_exit 'stop_app'
+    on_exit stop_app
     # Qt joins the accessibility bus only once it is there.
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
