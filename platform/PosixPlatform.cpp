@@ -238,7 +238,9 @@ void PosixPlatform::OpenBatch(DirectoryHandle directory, std::span<const std::st
             opened[i].error = errno;
         }
     }
-    const int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | kOpenFlags;
+    // What is read for a preview (a capture time) must not move the access
+    // time: the only time a change may touch is the last write.
+    const int flags = (access == FileAccess::Read ? O_RDONLY | O_NOATIME : O_RDWR) | kOpenFlags;
     // Handles to let go at the end of the batch: those of names that did not
     // open, and the one on this process's descriptors.
     int unused[kFileBatch + 1];
@@ -283,7 +285,12 @@ int PosixPlatform::OpenChecked(DirectoryHandle directory, const char* entry, int
         opened.error = ownDescriptorsError;
         return -1;
     }
-    const int fd = Reopen(ownDescriptors, directory, entry, pathFd, flags, checked);
+    int fd = Reopen(ownDescriptors, directory, entry, pathFd, flags, checked);
+    // O_NOATIME is only for the file's owner: another's file is read all the
+    // same, its access time then the volume's affair.
+    if (fd < 0 && errno == EPERM && (flags & O_NOATIME) != 0) {
+        fd = Reopen(ownDescriptors, directory, entry, pathFd, flags & ~O_NOATIME, checked);
+    }
     if (fd < 0) {
         opened.error = errno;
         return -1;

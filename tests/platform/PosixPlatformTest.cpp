@@ -234,6 +234,30 @@ TEST_F(PosixPlatformTest, AReadOnlyFileOpensForReadingOnly)
     }));
 }
 
+TEST_F(PosixPlatformTest, ReadingThroughAnOpenLeavesTheAccessTime)
+{
+    // Read long ago: a plain read moves such an access time (relatime
+    // moves one older than a day), unless the volume keeps none.
+    const timespec times[2] = {{1'111'111'111, 222'333'444}, {1'600'000'000, 987'654'321}};
+    const std::string path = dir.CreateFile("photo.jpg", "contents");
+    const std::string plain = dir.CreateFile("plain.jpg", "contents");
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, plain.c_str(), times, 0), 0);
+    ASSERT_EQ(ContentOf(plain), "contents");
+    if (StatOf(plain).st_atim.tv_sec == times[0].tv_sec) {
+        GTEST_SKIP() << "reads here move no access time";
+    }
+    const OpenedFile file = OpenPath(platform, path, FileAccess::Read);
+    ASSERT_TRUE(file.IsOpen());
+    char bytes[8];
+    EXPECT_EQ(::read(PosixPlatform::FileOf(file.handle), bytes, sizeof bytes), 8);
+    platform.CloseFile(file.handle);
+    const struct stat status = StatOf(path);
+    EXPECT_EQ(status.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(status.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
 TEST_F(PosixPlatformTest, OnlyRegularFilesOpenAndNothingBlocks)
 {
     const std::string fifo = dir.Path() + "/fifo";

@@ -22,7 +22,8 @@
 #   wait_for_window TITLE [SECONDS]     prints the id of the visible window titled exactly TITLE
 #   wait_for_no_window TITLE [SECONDS]  returns once no visible window has that title
 #   wait_for_exit PID WHAT [SECONDS]    waits for a child to end with status 0
-#   list_menu KEY               opens the file list's menu (Shift+F10) and presses the
+#   list_menu KEY [OPENER]      opens the menu of the list or tree that has the keyboard
+#                               (Shift+F10, or the key OPENER such as Menu) and presses the
 #                               entry with that mnemonic; fails when the menu never shows
 # The waits fail with a message when the time (20 s unless given) runs out.
 # $support is the folder of these helpers (with-loopfs.sh, window-texts.py...).
@@ -140,13 +141,14 @@ wait_for_exit() {
     ((status == 0)) || fail "$what ended with status $status"
 }
 
-# list_menu KEY: the file list's menu (Shift+F10), then the entry with that
-# mnemonic once the menu shows (a new window of the program's, with no
-# title); fails when it never shows.
+# list_menu KEY [OPENER]: the menu of the list or tree with the keyboard
+# (Shift+F10 unless OPENER), then the entry with that mnemonic once the menu
+# shows (a new window of the program's, with no title); fails when it never
+# shows.
 list_menu() {
     local before
     before=$(xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort) || true
-    xdotool key shift+F10
+    xdotool key "${2:-shift+F10}"
     for _ in $(seq 100); do
         if xdotool search --onlyvisible --class '^file-date-changer$' 2>/dev/null | sort | comm -13 <(echo "$before") - |
             grep -q .; then
