@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUnreadable = "このフォルダは読み込めません";
-constexpr const char* kNoAccess = "このフォルダは読み込めません（アクセス権がありません）";
+constexpr const char* kNoAccess = "アクセス権がないため読み込めません";
 constexpr const char* kOtherVolume = "別のドライブのため含めません";
 constexpr const char* kReachedAlready = "同じフォルダをすでに含めています";
 

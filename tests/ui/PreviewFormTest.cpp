@@ -108,10 +108,11 @@ private slots:
              Row("DSC_0001.JPG", kSaturday, std::nullopt),
              Row("b.mov", std::nullopt, std::nullopt, PreviewSource::None, "ヘッダーを読めません")}));
         form->SetComplete();
-        // Every column shows its widest text whole, and the name has room.
+        // Every column shows its widest text whole, a reason too, and the
+        // name has room.
         QHeaderView* header = Table()->horizontalHeader();
         const QFontMetrics metrics = Table()->fontMetrics();
-        for (int row = 0; row < 2; ++row) {
+        for (int row = 0; row < 3; ++row) {
             for (int column = 1; column < 4; ++column) {
                 QVERIFY2(metrics.horizontalAdvance(Cell(row, column)) < header->sectionSize(column),
                          qPrintable(Cell(row, column)));
@@ -133,6 +134,27 @@ private slots:
         if (const QString dir = qEnvironmentVariable("FDC_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QVERIFY(form->grab().save(dir + QStringLiteral("/preview-form.png")));
         }
+    }
+
+    // A tree opens wider for its paths, and a folder left out tells why in
+    // full, the name keeping its room.
+    void aTreeShowsItsPathsAndWhyAFolderIsLeftOut()
+    {
+        delete form;
+        form = new TPreviewForm;
+        form->SetFound(0, 0);
+        form->Open();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(form->width() > 680 || form->screen()->availableGeometry().width() < 720);
+        form->resize(900, form->height());
+        QTRY_VERIFY(Table()->viewport()->width() > 850);
+        form->SetTreeTotal(1, 2, {"", "DCIM/100CANON/", "DCIM/locked/"});
+        form->Append(PreviewModel::BatchOf({Row("DCIM/locked/", std::nullopt, std::nullopt, PreviewSource::None,
+                                                "アクセス権がないため読み込めません")}));
+        QHeaderView* header = Table()->horizontalHeader();
+        const QFontMetrics metrics = Table()->fontMetrics();
+        QVERIFY2(metrics.horizontalAdvance(Cell(0, 3)) < header->sectionSize(3), qPrintable(Cell(0, 3)));
+        QVERIFY(header->sectionSize(0) >= Table()->viewport()->width() / 3 - 1);
     }
 
     // Filled batch by batch: the progress line counts, OK waits for the end.

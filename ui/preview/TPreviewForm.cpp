@@ -248,6 +248,7 @@ void TPreviewForm::SetTreeTotal(std::size_t total, std::size_t folders, const st
 
 void TPreviewForm::Append(PreviewModel::Batch batch)
 {
+    FitReasons(batch);
     Model->Append(std::move(batch));
     // The first row is current as it comes, however late: read as the
     // table's focus, and where the first Down starts from.
@@ -256,6 +257,32 @@ void TPreviewForm::Append(PreviewModel::Batch batch)
     }
     ShowProgress();
     ShowSummary();
+}
+
+void TPreviewForm::FitReasons(const PreviewModel::Batch& batch)
+{
+    // 取得元 is measured for its usual texts; a reason (a folder left out,
+    // a file that could not be read) widens it once, as far as the name
+    // keeps a third of the table; its tool tip tells the rest.
+    QHeaderView* columns = PreviewTable->horizontalHeader();
+    const QFontMetrics metrics = PreviewTable->fontMetrics();
+    const int room = PreviewTable->viewport()->width() * 2 / 3 - columns->sectionSize(PreviewModel::CurrentColumn) -
+                     columns->sectionSize(PreviewModel::TargetColumn);
+    const int most = std::max(columns->sectionSize(PreviewModel::SourceColumn), room);
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+        if (batch.rows[i].reason.empty()) {
+            continue;
+        }
+        const QString& reason = batch.shown[i].cells[PreviewModel::SourceColumn];
+        if (measuredReasons_.contains(reason)) {
+            continue;
+        }
+        measuredReasons_.insert(reason);
+        const int wanted = std::min(most, metrics.horizontalAdvance(reason) + kCellPadding);
+        if (wanted > columns->sectionSize(PreviewModel::SourceColumn)) {
+            columns->resizeSection(PreviewModel::SourceColumn, wanted);
+        }
+    }
 }
 
 void TPreviewForm::SetComplete()

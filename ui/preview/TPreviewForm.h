@@ -4,6 +4,8 @@
 #include "ui/preview/PreviewModel.h"
 
 #include <QDialog>
+#include <QSet>
+#include <QString>
 
 #include <cstddef>
 #include <string>
@@ -77,6 +79,7 @@ private:
     void ShowProgress();
     void ShowSummary();
     void SortBy(int choice);
+    void FitReasons(const PreviewModel::Batch& batch);
 
     std::size_t total_ = 0;
     // A tree's: walked (found_ counts it) or read, and its folders.
@@ -85,6 +88,7 @@ private:
     std::size_t foundFiles_ = 0;
     std::size_t folders_ = 0;
     bool complete_ = false;
+    QSet<QString> measuredReasons_;
     QTimer* progressTold_;
     TStatusNotice* progressNotice_;
 };
