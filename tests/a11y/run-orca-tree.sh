@@ -10,7 +10,8 @@
 # first row is read by its path below the folder with each column named,
 # the last (Ctrl+End) as that folder with its reason. Esc closes it, and
 # the Menu key opens the menu again, where 元に戻す is read as unavailable,
-# with its key.
+# with its key. Then the same preview, OK, and 元に戻す from the menu, now
+# available: each says how many folders and files it changed.
 # Exits 77 (skipped, with the reason) where Orca or FUSE cannot run.
 #   usage: run-orca-tree.sh PROGRAM
 set -euo pipefail
@@ -53,12 +54,22 @@ key Escape
 key Menu
 key Up
 key Escape
+key Menu
+key Down
+key Return
+await OK で変更できます
+key Return
+sh stat -c '%n %Y' a/*.jpg b/c/*.jpg >"$WORK/after-change"
+key Menu
+key Up
+key Return
+sh stat -c '%n %Y' a/*.jpg b/c/*.jpg >"$WORK/after-undo"
 KEYS
 
 status=0
 # The program starts in the mount, the folder it lists first.
 # shellcheck disable=SC2016  # expanded by the inner shell
-TZ=UTC "$support/with-loopfs.sh" --hold "$work/source" "$work/photos" -- \
+WORK=$work TZ=UTC "$support/with-loopfs.sh" --hold "$work/source" "$work/photos" -- \
     bash -c 'cd "$LOOPFS_MOUNT" && exec "$0" "$@"' "$here/orca-session.sh" "$work/keys" -- "$program" \
     >"$work/spoken" 2>&1 || status=$?
 cat "$work/spoken"
@@ -102,4 +113,19 @@ said_after Escape 1 "photos expanded"
 # The Menu key opens the same menu; 元に戻す is there, unavailable, with its key.
 said_after Menu 1 "このフォルダ以下を撮影日時に合わせる(E)"
 said_after Up 1 "元に戻す(U)	Ctrl+Z grayed"
+# Again, read at once this time, and OK: how many folders and files
+# changed, each to the time in its name.
+said_after Return 2 "日付の確認 dialog 3 個のフォルダ：24 個のファイルを変更します。OK で変更できます。"
+said_after Return 3 "3 個のフォルダで、24 個のファイルの日付を変更しました。"
+for file in a/IMG_20240203_123450.jpg b/c/IMG_20240203_123457.jpg; do
+    expected=$(TZ=UTC date -d "2024-02-03 12:34:5${file: -5:1}" +%s)
+    grep -q -x -F "$file $expected" "$work/after-change" || fail "$file did not get the time in its name: $(cat "$work/after-change")"
+done
+# 元に戻す is now available, read so, and takes the whole tree back.
+said_after Up 2 "元に戻す(U)	Ctrl+Z.'"
+said_after Return 4 "3 個のフォルダで、24 個のファイルを元に戻しました。"
+old=$(TZ=UTC date -d "2001-02-13 04:05:06" +%s)
+[[ $(awk '{ print $2 }' "$work/after-undo" | sort -u) == "$old" ]] ||
+    fail "元に戻す did not take every file back: $(cat "$work/after-undo")"
+[[ $(wc -l <"$work/after-undo") == 16 ]] || fail "not every file was looked at after 元に戻す"
 echo "PASS"
