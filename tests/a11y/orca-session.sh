@@ -8,7 +8,9 @@
 #   KEYFILE lines: "key <xdotool keys>", "type TEXT", "sleep SECONDS",
 #   "sh COMMAND" (a shell command, e.g. to change a file meanwhile), "focus"
 #   (give the program's window the keyboard again, should the window manager
-#   have left it elsewhere when a dialog closed)
+#   have left it elsewhere when a dialog closed), "await TEXT" (wait, up to
+#   30 s, until Orca has said something holding TEXT since the last key or
+#   command: for what is said late, such as progress told every few seconds)
 # Exits 77 with the reason when Orca or the window cannot start.
 set -u
 [[ ${IN_DBUS:-} == 1 ]] || exec dbus-run-session -- env IN_DBUS=1 "$0" "$@"
@@ -79,7 +81,12 @@ done
     echo "FAIL: the program showed no window"
     exit 1
 }
-mark() { printf '%s - KEY: %s\n' "$(date +%H:%M:%S.%6N)" "$*" >>"$d/marks"; }
+# What Orca said before the last mark is no answer to an await after it.
+said_before=0
+mark() {
+    said_before=$(wc -l <"$log")
+    printf '%s - KEY: %s\n' "$(date +%H:%M:%S.%6N)" "$*" >>"$d/marks"
+}
 xdotool windowfocus --sync "$w"
 sleep 3
 while read -r cmd arg; do
@@ -95,6 +102,14 @@ while read -r cmd arg; do
         sleep 2.5
         ;;
     sleep) sleep "$arg" ;;
+    await)
+        heard=
+        for _ in $(seq 300); do
+            tail -n +$((said_before + 1)) "$log" | grep "SPEECH OUTPUT: " | grep -q -F "$arg" && heard=yes && break
+            sleep 0.1
+        done
+        [[ -n $heard ]] || echo "await: Orca did not say 「$arg」 within 30 s"
+        ;;
     focus)
         xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
         sleep 1
