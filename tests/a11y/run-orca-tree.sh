@@ -46,7 +46,7 @@ sh timeout 20 bash -c 'until grep -qx "opendir /b/c" "$LOOPFS_HOLD_RULES.held"; 
 await notification フォルダを探しています… 4 個のフォルダ、16 個のファイル
 sh printf 'fail opendir /z\nopen /b/c/*\n' >"$LOOPFS_HOLD_RULES.next" && mv "$LOOPFS_HOLD_RULES.next" "$LOOPFS_HOLD_RULES"
 sh timeout 20 bash -c 'until grep -q "^open /b/c/" "$LOOPFS_HOLD_RULES.held"; do sleep 0.1; done'
-await notification 読み込んでいます… 16 / 25
+await notification 読み込んでいます… 16 / 24
 sh : >"$LOOPFS_HOLD_RULES"
 await OK で変更できます
 key ctrl+End
@@ -95,7 +95,7 @@ said_after Down 1 "このフォルダ以下をファイル名の日時に合わ�
 # are (a's and b's read, of 25 rows with z's).
 said_after Return 1 "日付の確認 dialog"
 said_between Return ctrl+End "notification フォルダを探しています… 4 個のフォルダ、16 個のファイル"
-said_between Return ctrl+End "notification 読み込んでいます… 16 / 25"
+said_between Return ctrl+End "notification 読み込んでいます… 16 / 24"
 # Once complete: the tree's counts, the folder left out, and whether OK can
 # be pressed, at once.
 said_between Return ctrl+End "3 個のフォルダ：24 個のファイルを変更します。含めないフォルダが 1 個あります。OK で変更できます。"

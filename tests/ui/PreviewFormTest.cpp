@@ -149,12 +149,16 @@ private slots:
         form->resize(900, form->height());
         QTRY_VERIFY(Table()->viewport()->width() > 850);
         form->SetTreeTotal(1, 2, {"", "DCIM/100CANON/", "DCIM/locked/"});
-        form->Append(PreviewModel::BatchOf({Row("DCIM/locked/", std::nullopt, std::nullopt, PreviewSource::None,
-                                                "アクセス権がないため読み込めません")}));
+        PreviewRow locked =
+            Row("DCIM/locked/", std::nullopt, std::nullopt, PreviewSource::None, "アクセス権がないため読み込めません");
+        locked.isFolder = true;
+        form->Append(PreviewModel::BatchOf({locked}));
         QHeaderView* header = Table()->horizontalHeader();
         const QFontMetrics metrics = Table()->fontMetrics();
         QVERIFY2(metrics.horizontalAdvance(Cell(0, 3)) < header->sectionSize(3), qPrintable(Cell(0, 3)));
         QVERIFY(header->sectionSize(0) >= Table()->viewport()->width() / 3 - 1);
+        // Its progress counts files, as the summary does: the folder is none.
+        QCOMPARE(form->ProgressText(), QStringLiteral("読み込んでいます… 0 / 1"));
     }
 
     // Filled batch by batch: the progress line counts, OK waits for the end.

@@ -108,7 +108,8 @@ void PreviewCommand::TakeRows()
         if (job_->Walking()) {
             form_->SetFound(job_->FoldersFound(), job_->FilesFound());
         } else if (job_->Total() > 0 || readingEnded_) {
-            form_->SetTreeTotal(job_->Total(), job_->FolderCount(), job_->FolderPaths());
+            // Files to read: the folders left out are rows, never files.
+            form_->SetTreeTotal(job_->Total() - job_->FoldersLeftOut(), job_->FolderCount(), job_->FolderPaths());
             treeTold_ = true;
         }
     }

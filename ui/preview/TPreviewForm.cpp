@@ -320,7 +320,8 @@ QString TPreviewForm::ProgressText() const
         return QStringLiteral("フォルダを探しています… %1 個のフォルダ、%2 個のファイル")
             .arg(Count(foundFolders_), Count(foundFiles_));
     }
-    const QString read = Count(Model->Rows().size());
+    // Files, as the summary counts them: a folder left out is no file read.
+    const QString read = Count(Model->Rows().size() - Model->FolderCount());
     return total_ == 0 ? QStringLiteral("読み込んでいます… %1").arg(read)
                        : QStringLiteral("読み込んでいます… %1 / %2").arg(read, Count(total_));
 }
