@@ -22,8 +22,8 @@
 //
 // memory: the peak resident size of a program that reads the preview of
 // 100,000 named files and makes its plan, in 1,000 folders side by side and
-// in 1,000 folders deep (100 chains 10 deep, 5 chains 200 deep), each a
-// program of its own started alternately.
+// in 1,000 folders deep (100 chains 10 deep, 5 chains 200 deep), and of
+// 10,000 in 100 folders, each a program of its own started alternately.
 //
 // Prints Markdown rows in the README's table format, medians of ROUNDS
 // (default 5, 3 for memory).
@@ -271,9 +271,12 @@ int Memory(int rounds)
         std::string root;
         std::vector<double> peaks;
     };
+    // The first three hold 100,000 files; the last, a tenth of them, tells
+    // what a file costs.
     std::vector<Shape> shapes{{"1,000 folders side by side", 1000, 1, {}, {}},
                               {"1,000 folders, 100 chains 10 deep", 100, 10, {}, {}},
-                              {"1,000 folders, 5 chains 200 deep", 5, 200, {}, {}}};
+                              {"1,000 folders, 5 chains 200 deep", 5, 200, {}, {}},
+                              {"100 folders side by side", 100, 1, {}, {}}};
     constexpr std::size_t kFilesEach = 100;
     int failed = 0;
     for (Shape& shape : shapes) {
@@ -305,12 +308,16 @@ int Memory(int rounds)
     std::printf("| Peak RSS, preview and plan of 100,000 files in %s (%d rounds) | %.1f MiB | — | — | (for "
                 "reference) | yes |\n",
                 shapes.front().what, rounds, flat);
-    for (std::size_t i = 1; i < shapes.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < shapes.size(); ++i) {
         const double deep = Median(shapes[i].peaks);
         std::printf("| Peak RSS, preview and plan of 100,000 files in %s (same run) | %.1f MiB | the same files side "
                     "by side: %.1f MiB | %.2f | ≤ 1.1× (grows with files, not depth) | %s |\n",
                     shapes[i].what, deep, flat, deep / flat, Met(deep <= 1.1 * flat));
     }
+    const double tenth = Median(shapes.back().peaks);
+    std::printf("| Peak RSS, preview and plan of 10,000 files in %s (same run) | %.1f MiB | — | — | (for reference: "
+                "%.0f B a file above it at 100,000) | yes |\n",
+                shapes.back().what, tenth, (flat - tenth) * 1024 * 1024 / 90000);
     return 0;
 }
 
