@@ -5,6 +5,8 @@
 //   usage: bench_tree_preview names [FOLDERS] [FILES_A_FOLDER] [ROUNDS]
 //          bench_tree_preview capture FOLDER [ROUNDS]
 //          bench_tree_preview memory [ROUNDS]
+//          bench_tree_preview make ROOT FOLDERS FILES_A_FOLDER
+//          bench_tree_preview share ROOT [ROUNDS]
 //
 // names: FOLDERS folders (default 1,000) of FILES_A_FOLDER empty files
 // (default 100) whose names hold a date (IMG_YYYYMMDD_HHMMSS_N.jpg), made
@@ -25,8 +27,16 @@
 // in 1,000 folders deep (100 chains 10 deep, 5 chains 200 deep), and of
 // 10,000 in 100 folders, each a program of its own started alternately.
 //
+// make: a tree of named files as names makes it, in ROOT, for share.
+//
+// share: OK on the names' preview of the tree below ROOT (a share, made by
+// make on its source) against the floor of any run that keeps tree order:
+// the same sets with their read-backs (futimens, fstat) one after another,
+// on files opened before and closed after, untimed. Each round starts from
+// the floor's time, off the names' dates.
+//
 // Prints Markdown rows in the README's table format, medians of ROUNDS
-// (default 5, 3 for memory).
+// (default 5, 3 for memory and share).
 #include "bench/BenchSupport.h"
 #include "core/plans/PreviewJob.h"
 #include "platform/PosixPlatform.h"
@@ -37,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,13 +159,20 @@ int Names(std::size_t folders, std::size_t filesEach, int rounds)
     std::vector<double> previews, applies, touches;
     for (int round = 0; round <= rounds; ++round) {
         auto start = SteadyClock::now();
-        TreePreview preview(root, PreviewWay::NameTime);
-        const bool read = preview.Read(platform);
+        auto preview = std::make_unique<TreePreview>(root, PreviewWay::NameTime);
+        const bool read = preview->Read(platform);
         const double previewed = MillisecondsSince(start);
+        const std::size_t dated = preview->CountFrom(PreviewSource::FileName);
         start = SteadyClock::now();
-        const ChangeCommand::Outcome outcome = command.Run(preview.job.ToPlans(), preview.job.Root());
-        const double applied = MillisecondsSince(start);
-        const std::size_t dated = preview.CountFrom(PreviewSource::FileName);
+        std::vector<Plan> plans = preview->job.ToPlans();
+        const std::string top = preview->job.Root();
+        double applied = MillisecondsSince(start);
+        // OK closes the preview window: its rows are let go on the window's
+        // thread while the run goes on, so not timed here.
+        preview.reset();
+        start = SteadyClock::now();
+        const ChangeCommand::Outcome outcome = command.Run(std::move(plans), top);
+        applied += MillisecondsSince(start);
         // A second each round, never a name's date, so that every file changes in the next.
         const std::string touch = "find " + Quoted(root) + " -type f -print0 | xargs -0 touch -m -d @" +
                                   std::to_string(1672531200 + round);
@@ -226,6 +244,67 @@ int Capture(const std::string& root, int rounds)
                 "%.1f ms | find \\| xargs exiv2 -K Exif.Photo.DateTimeOriginal pr: %.1f ms | %.2f | ≤ 0.8× | %s |\n",
                 Count(files).c_str(), Count(folders).c_str(), rounds, in, reference, in / reference,
                 Met(in <= 0.8 * reference));
+    return 0;
+}
+
+int Share(const std::string& root, int rounds)
+{
+    PosixPlatform platform;
+    RecordingNotifier notifier;
+    InlineCommand command(platform, platform, notifier);
+    std::vector<double> runs, floors;
+    std::size_t files = 0, folders = 0;
+    for (int round = 0; round < rounds; ++round) {
+        TreePreview preview(root, PreviewWay::NameTime);
+        if (!preview.Read(platform)) {
+            std::fprintf(stderr, "the preview failed\n");
+            return 1;
+        }
+        std::vector<std::string> paths;
+        for (const Plan& plan : preview.job.ToPlans()) {
+            for (std::size_t i = 0; i < plan.Size(); ++i) {
+                paths.push_back(plan.files.Folder() + "/" + std::string(plan.files[i]));
+            }
+        }
+        files = paths.size();
+        folders = preview.job.FolderCount();
+        auto start = SteadyClock::now();
+        const ChangeCommand::Outcome outcome = command.Run(preview.job.ToPlans(), preview.job.Root());
+        runs.push_back(MillisecondsSince(start));
+        if (outcome.summary != ChangeCommand::Summary::Completed || outcome.done != files || files == 0) {
+            std::fprintf(stderr, "round %d: %zu of %zu files changed\n", round + 1, outcome.done, files);
+            return 1;
+        }
+        std::vector<int> opened;
+        for (const std::string& path : paths) {
+            opened.push_back(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+        }
+        // A second each round, never a name's date.
+        const timespec times[2] = {{0, UTIME_OMIT}, {1672531200 + round, 0}};
+        bool set = true;
+        start = SteadyClock::now();
+        for (const int fd : opened) {
+            struct stat readBack {};
+            set = set && fd >= 0 && ::futimens(fd, times) == 0 && ::fstat(fd, &readBack) == 0;
+        }
+        floors.push_back(MillisecondsSince(start));
+        for (const int fd : opened) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (!set) {
+            std::fprintf(stderr, "round %d: the floor's sets failed\n", round + 1);
+            return 1;
+        }
+        std::fprintf(stderr, "round %d: run %.1f ms, sets alone %.1f ms\n", round + 1, runs.back(), floors.back());
+    }
+    const double run = Median(runs), floor = Median(floors);
+    std::printf("| OK on the names' preview of a tree of %s files in %s folders on a 5 ms share, in process (%d "
+                "rounds) | %.1f ms | the same sets and read-backs alone, one after another: %.1f ms | %.2f | ≤ 1.15× "
+                "| %s |\n",
+                Count(files).c_str(), Count(folders).c_str(), rounds, run, floor, run / floor,
+                Met(run <= 1.15 * floor));
     return 0;
 }
 
@@ -337,11 +416,21 @@ int main(int argc, char** argv)
     if (mode == "memory") {
         return Memory(static_cast<int>(number(2, 3)));
     }
+    if (mode == "make" && argc > 4) {
+        return MakeTree(argv[2], static_cast<std::size_t>(number(3, 10)), 1, static_cast<std::size_t>(number(4, 100)))
+                   ? 0
+                   : 1;
+    }
+    if (mode == "share" && argc > 2) {
+        return Share(argv[2], static_cast<int>(number(3, 3)));
+    }
     if (mode == "peak" && argc > 2) {
         return PeakOnce(argv[2]);
     }
     std::fprintf(stderr, "usage: bench_tree_preview names [FOLDERS] [FILES_A_FOLDER] [ROUNDS]\n"
                          "       bench_tree_preview capture FOLDER [ROUNDS]\n"
-                         "       bench_tree_preview memory [ROUNDS]\n");
+                         "       bench_tree_preview memory [ROUNDS]\n"
+                         "       bench_tree_preview make ROOT FOLDERS FILES_A_FOLDER\n"
+                         "       bench_tree_preview share ROOT [ROUNDS]\n");
     return 2;
 }

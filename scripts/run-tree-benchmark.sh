@@ -9,14 +9,17 @@
 #  - the peak memory of the preview and its plan over 100,000 files in
 #    folders side by side and in deep chains.
 # With "million", the names' row again over 1,000,000 files in 10,000
-# folders (3 rounds). Prints Markdown rows in the README's table format,
-# medians of ROUNDS rounds (default 5; 3 for memory).
-#   usage: run-tree-benchmark.sh [ROUNDS] [PHOTOS] [million]
+# folders (3 rounds); with "share", OK on the names' preview of 1,000 files
+# in 10 folders on a share answering every call after 5 ms (loopfs, FUSE),
+# against the same sets alone one after another (3 rounds). Prints Markdown
+# rows in the README's table format, medians of ROUNDS rounds (default 5; 3
+# for memory).
+#   usage: run-tree-benchmark.sh [ROUNDS] [PHOTOS] [million] [share]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 photos=${2:-10000}
-million=${3:-}
+extras=" ${*:3} "
 
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
@@ -33,7 +36,12 @@ echo "|---|---|---|---|---|---|"
 "$bench" names 1000 100 "$rounds"
 "$bench" capture "$work/photos" "$rounds"
 "$bench" memory 3
-if [[ "$million" == million ]]; then
+if [[ "$extras" == *" million "* ]]; then
     "$bench" names 10000 100 3
+fi
+if [[ "$extras" == *" share "* ]]; then
+    mkdir "$work/source" "$work/mount"
+    "$bench" make "$work/source" 10 100
+    tests/support/with-loopfs.sh --delay-ms 5 "$work/source" "$work/mount" -- "$bench" share "$work/mount" 3
 fi
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
