@@ -174,8 +174,8 @@ int Names(std::size_t folders, std::size_t filesEach, int rounds)
         const ChangeCommand::Outcome outcome = command.Run(std::move(plans), top);
         applied += MillisecondsSince(start);
         // A second each round, never a name's date, so that every file changes in the next.
-        const std::string touch = "find " + Quoted(root) + " -type f -print0 | xargs -0 touch -m -d @" +
-                                  std::to_string(1672531200 + round);
+        const std::string touch =
+            "find " + Quoted(root) + " -type f -print0 | xargs -0 touch -m -d @" + std::to_string(1672531200 + round);
         start = SteadyClock::now();
         const bool touched = RunShell(touch);
         const double reference = MillisecondsSince(start);

@@ -59,8 +59,8 @@ bool MakeTree(const std::string& root)
             if (::mkdir(folder.c_str(), 0755) != 0) {
                 return false;
             }
-            if (!bench::MakeEmptyFiles(folder, kFiles,
-                                       [](std::size_t file) { return "IMG_" + std::to_string(1000 + file) + ".JPG"; })) {
+            if (!bench::MakeEmptyFiles(
+                    folder, kFiles, [](std::size_t file) { return "IMG_" + std::to_string(1000 + file) + ".JPG"; })) {
                 return false;
             }
         }

@@ -53,8 +53,7 @@ private:
     bool goesOn_ = false;
 };
 
-PlanSequenceJob::PlanSequenceJob(std::vector<Plan> plans, std::string root)
-    : root_(std::move(root))
+PlanSequenceJob::PlanSequenceJob(std::vector<Plan> plans, std::string root) : root_(std::move(root))
 {
     plans_.reserve(plans.size());
     for (Plan& plan : plans) {

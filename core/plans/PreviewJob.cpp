@@ -290,8 +290,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         read_.assign(total, false);
     }
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t local =
-        way_ == PreviewWay::CaptureTime ? processors : std::min(processors, kMostCallingReaders);
+    const std::size_t local = way_ == PreviewWay::CaptureTime ? processors : std::min(processors, kMostCallingReaders);
     std::vector<std::thread> readers;
     const auto growTo = [&](std::size_t count) {
         while (readers.size() < std::min(count, total)) {
