@@ -1,14 +1,19 @@
 #pragma once
 
 // What every benchmark here needs: wall time, medians of rounds, a folder's
-// regular files in name order, and a run nobody stops.
+// regular files in name order, a run nobody stops, and the generated files
+// it runs on.
 #include "core/plans/RunObserver.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -42,6 +47,47 @@ inline std::vector<std::string> RegularFiles(const std::string& folder)
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A word for a shell, quoted.
+inline std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// A new empty folder on the temporary folder's volume; empty when it
+// cannot be made.
+inline std::string MakeTempFolder(const std::string& prefix)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+// Makes count empty files in folder, the i-th named name(i).
+template <class Name> bool MakeEmptyFiles(const std::string& folder, std::size_t count, Name name)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + name(i);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+// Removes what MakeTempFolder made, with all below it.
+inline void RemoveTree(const std::string& folder)
+{
+    if (!folder.empty()) {
+        std::system(("rm -rf " + Quoted(folder)).c_str());
+    }
 }
 
 class Unstopped final : public RunObserver {

@@ -29,16 +29,8 @@ using bench::MillisecondsSince;
 using bench::SteadyClock;
 using bench::Unstopped;
 
+using bench::Quoted;
 using bench::RegularFiles;
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 }  // namespace
 

@@ -33,15 +33,6 @@ constexpr int kTop = 10;
 constexpr int kBelow = 100;
 constexpr int kFiles = 100;
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 // find itself, started without a shell in between, its output dropped.
 bool RunFind(const std::string& folder)
 {
@@ -68,13 +59,9 @@ bool MakeTree(const std::string& root)
             if (::mkdir(folder.c_str(), 0755) != 0) {
                 return false;
             }
-            for (int file = 0; file < kFiles; ++file) {
-                const std::string path = folder + "/IMG_" + std::to_string(1000 + file) + ".JPG";
-                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                if (fd < 0) {
-                    return false;
-                }
-                ::close(fd);
+            if (!bench::MakeEmptyFiles(
+                    folder, kFiles, [](std::size_t file) { return "IMG_" + std::to_string(1000 + file) + ".JPG"; })) {
+                return false;
             }
         }
     }
@@ -89,13 +76,12 @@ int main(int argc, char** argv)
     std::string folder = argc > 1 ? argv[1] : "";
     const bool made = folder.empty();
     if (made) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fdc-walk-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr || !MakeTree(pattern)) {
-            std::fprintf(stderr, "cannot make the tree in %s\n", pattern.c_str());
+        folder = bench::MakeTempFolder("fdc-walk");
+        if (folder.empty() || !MakeTree(folder)) {
+            std::fprintf(stderr, "cannot make the tree in %s\n", folder.c_str());
+            bench::RemoveTree(folder);
             return 1;
         }
-        folder = pattern;
     }
     PosixPlatform platform;
     const std::atomic<bool> stop{false};
@@ -126,7 +112,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "round %d: walk %.1f ms, find %.1f ms\n", round, walked, found);
     }
     if (made) {
-        std::system(("rm -rf " + Quoted(folder)).c_str());
+        bench::RemoveTree(folder);
     }
     if (failed != 0) {
         return failed;

@@ -20,15 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 delay=${3:-}
 folder=$work/photos
-mkdir -p "$folder"
-# A 320x240 photo of noise (some 30 kB, its pixels after the EXIF as a
-# camera writes them), copied under COUNT names.
-ffmpeg -v error -y -f lavfi -i "nullsrc=s=320x240,geq=random(1)*255:128:128" -frames:v 1 "$work/base.jpg"
-exiftool -q -overwrite_original '-DateTimeOriginal=2024:02:03 12:34:56' -SubSecTimeOriginal=789 \
-    -OffsetTimeOriginal=+09:00 '-CreateDate=2024:02:03 12:34:56' -Make=Bench -Model=Bench "$work/base.jpg"
-for ((i = 1; i <= count; i++)); do
-    printf '%s/IMG_%05d.JPG\0' "$folder" "$i"
-done | xargs -0 -n 1000 sh -c 'for f; do cp "$0" "$f"; done' "$work/base.jpg"
+scripts/make-bench-photos.sh "$folder" "$count"
 
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
 echo "| What | Ours | Reference (same run) | Ratio |"

@@ -1,6 +1,7 @@
 #include "core/plans/OpenPipeline.h"
 
 #include "core/names/NameList.h"
+#include "core/plans/HelperThreads.h"
 #include "core/plans/ScopedFile.h"
 
 #include <algorithm>
@@ -33,13 +34,36 @@ double NanosecondsSince(std::chrono::steady_clock::time_point start)
 }  // namespace
 
 OpenPipeline::OpenPipeline(FileSystem& platform, const DirectorySession& directory, const NameList& names,
-                           std::span<const std::uint32_t> links, FileAccess access)
+                           std::span<const std::uint32_t> links, FileAccess access, VolumeRunState* volume)
     : platform_(platform), directory_(directory), names_(names), links_(links), access_(access), total_(names.Size()),
-      processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots)
+      processors_(std::max(1u, std::thread::hardware_concurrency())), slots_(kSlots), volume_(volume),
+      ownThreads_(volume != nullptr ? nullptr : std::make_unique<HelperThreads>()),
+      threads_(volume != nullptr ? &volume->threads : ownThreads_.get())
 {
-    if (total_ > 0) {
-        helpers_.emplace_back([this] { HelperLoop(); });
+    if (volume_ != nullptr) {
+        // A folder after another on the volume starts at the depth the one
+        // before ended at, not one file at a time: a tree's folders of a
+        // hundred files would otherwise spend much of their run learning it.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        costs_ = volume_->learned;
+        AdaptLocked();
     }
+    // The first files the run opens itself (Refill); helpers are called
+    // once there is more to open or something to close.
+}
+
+bool OpenPipeline::StartHelperLocked()
+{
+    try {
+        threads_->Run([this] { HelperLoop(); });
+    } catch (const std::system_error&) {
+        // Goes on with the helpers there are; the run opens and closes what they do not.
+        helpers_ = running_;
+        mayGrow_ = false;
+        return false;
+    }
+    ++running_;
+    return true;
 }
 
 OpenPipeline::~OpenPipeline()
@@ -103,7 +127,8 @@ bool OpenPipeline::ShouldCloseLocked(std::size_t claimable) const
 
 void OpenPipeline::WakeHelpersLocked()
 {
-    if (idle_ == 0) {
+    const std::size_t idle = helpers_ > running_ ? helpers_ - running_ : 0;
+    if (idle == 0) {
         return;
     }
     const std::size_t claimable = ClaimableLocked();
@@ -114,10 +139,8 @@ void OpenPipeline::WakeHelpersLocked()
     const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
     // All of them only where there are files for more than one; a close
     // alone is one helper's.
-    if (idle_ > 1 && claimable > 0 && room >= 2 * depth_.claimBatch) {
-        workCondition_.notify_all();
-    } else {
-        workCondition_.notify_one();
+    const std::size_t called = idle > 1 && claimable > 0 && room >= 2 * depth_.claimBatch ? idle : 1;
+    for (std::size_t i = 0; i < called && StartHelperLocked(); ++i) {
     }
 }
 
@@ -136,13 +159,9 @@ void OpenPipeline::FlushClosesLocked()
 
 void OpenPipeline::AdaptLocked()
 {
-    depth_ = DepthFor(costs_, helpers_.size(), processors_);
-    while (helpers_.size() < depth_.helpers) {
-        try {
-            helpers_.emplace_back([this] { HelperLoop(); });
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: go on with those there are
-        }
+    depth_ = DepthFor(costs_, helpers_, processors_);
+    if (mayGrow_) {
+        helpers_ = std::max(helpers_, depth_.helpers);
     }
 }
 
@@ -234,12 +253,11 @@ void OpenPipeline::HelperLoop()
         if (ClaimAndOpenLocked(lock)) {
             continue;
         }
-        if (state_ == RunState::Finishing) {
-            return;
+        // Nothing to do now: back to the threads, called again for more.
+        if (--running_ == 0) {
+            endedCondition_.notify_all();
         }
-        ++idle_;
-        workCondition_.wait(lock);
-        --idle_;
+        return;
     }
 }
 
@@ -254,10 +272,16 @@ void OpenPipeline::Refill(std::size_t index)
     FlushClosesLocked();
     AdaptLocked();
     wanted_ = index;
+    // Without a helper to be had, the run closes too, or its lead fills up.
+    while (helpers_ == 0 && !toClose_.empty()) {
+        CloseLocked(lock);
+    }
     Slot& slot = SlotOf(index);
     // No helper has come to it yet: rather than wait, the run opens a batch
-    // itself (on a busy machine a thread that sleeps loses its turn).
+    // itself (on a busy machine a thread that sleeps loses its turn), and
+    // calls the helpers first, so that they wake while it opens and sets.
     if (nextOpen_ == index) {
+        WakeHelpersLocked();
         ClaimAndOpenLocked(lock);
     }
     if (!slot.ready || !RunCanGoLocked()) {
@@ -307,7 +331,7 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
     std::unique_lock<std::mutex> lock(mutex_);
     FlushClosesLocked();
     state_ = RunState::Draining;
-    workCondition_.notify_all();
+    WakeHelpersLocked();
     readyCondition_.wait_for(lock, kDrainWait, [this] { return DrainedLocked(); });
     state_ = RunState::Retrying;
     const auto putBack = [&](OpenedFile& file) {
@@ -349,9 +373,8 @@ void OpenPipeline::Close(FileHandle file)
 
 void OpenPipeline::Finish()
 {
-    std::vector<std::thread> helpers;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         if (state_ == RunState::Finishing) {
             return;
         }
@@ -373,11 +396,16 @@ void OpenPipeline::Finish()
                 slot.ready = false;
             }
         }
-        helpers.swap(helpers_);
-        workCondition_.notify_all();
-    }
-    for (std::thread& helper : helpers) {
-        helper.join();
+        // What is left to close the run closes itself, rather than call a
+        // helper for it; then it waits for the helpers still in a call.
+        while (!toClose_.empty()) {
+            CloseLocked(lock);
+        }
+        endedCondition_.wait(lock, [this] { return running_ == 0; });
+        if (volume_ != nullptr) {
+            volume_->learned = costs_;
+        }
     }
     // Every helper has ended, and none ends with a file left to close.
+    ownThreads_.reset();
 }

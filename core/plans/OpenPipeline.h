@@ -7,13 +7,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
 
 class DirectorySession;
+class HelperThreads;
 class NameList;
+struct VolumeRunState;
 
 // Opens the files of a run a few ahead of the one being set, on helper
 // threads, and closes them after, so that the run's own thread only sets.
@@ -22,13 +25,19 @@ class NameList;
 // file found in use while the run itself holds it is opened again once the
 // run has let go of it.
 //
-// How far ahead follows what the run observes (DepthFor). Threads block on
-// condition variables, never spin.
+// How far ahead follows what the run observes (DepthFor). One of several
+// folders' runs on a volume starts from what the run before observed, on the
+// same helper threads. A helper with nothing to do goes back to those
+// threads and is called again when there is, so that a run's end waits for
+// no helper that is not in a call. Threads block on condition variables,
+// never spin.
 class OpenPipeline {
 public:
-    // links: ascending indices of the names to open following a link.
+    // links: ascending indices of the names to open following a link;
+    // volume: what runs before it on the volume left, and what it leaves for
+    // the next (none: a run of its own).
     OpenPipeline(FileSystem& platform, const DirectorySession& directory, const NameList& names,
-                 std::span<const std::uint32_t> links, FileAccess access);
+                 std::span<const std::uint32_t> links, FileAccess access, VolumeRunState* volume = nullptr);
     // Finishes, if the run has not.
     ~OpenPipeline();
     OpenPipeline(const OpenPipeline&) = delete;
@@ -61,7 +70,10 @@ private:
         OpenedFile file;
     };
 
+    // Opens and closes until there is nothing to do now.
     void HelperLoop();
+    // Calls one more helper; false where no thread could be had.
+    bool StartHelperLocked();
     // Claims the next files if there are any to open now, opens them with
     // the lock let go and makes them ready; false when there were none.
     bool ClaimAndOpenLocked(std::unique_lock<std::mutex>& lock);
@@ -91,11 +103,16 @@ private:
     const std::size_t processors_;
 
     mutable std::mutex mutex_;
-    std::condition_variable workCondition_;   // helpers: something to open or close
     std::condition_variable readyCondition_;  // the run: its file is ready
+    std::condition_variable endedCondition_;  // Finish: the last helper has ended
     std::vector<Slot> slots_;
     std::vector<FileHandle> toClose_;  // files the run is done with
-    std::vector<std::thread> helpers_;
+    VolumeRunState* volume_;
+    std::unique_ptr<HelperThreads> ownThreads_;  // a run of its own's
+    HelperThreads* threads_;
+    std::size_t helpers_ = 1;  // helpers at work at most
+    std::size_t running_ = 0;  // helpers called and not back yet
+    bool mayGrow_ = true;      // not once a thread could not be had
     RunState state_ = RunState::Setting;
     PipelineDepth depth_;
     ObservedCosts costs_;
@@ -103,7 +120,6 @@ private:
     std::size_t nextOpen_ = 0;  // the next index to open
     std::size_t opening_ = 0;   // opens under way
     std::size_t closing_ = 0;   // closes under way
-    std::size_t idle_ = 0;      // helpers waiting for work
 
     // The run's own, touched by its thread alone: files handed over in one
     // batch, and closes gathered until it next takes the lock.

@@ -118,7 +118,8 @@ public:
             observer_.ResultReady();
             return;
         }
-        OpenPipeline files(platform_, directory, plan_.files.Names(), plan_.files.Links(), FileAccess::ReadWrite);
+        OpenPipeline files(platform_, directory, plan_.files.Names(), plan_.files.Links(), FileAccess::ReadWrite,
+                           job_.volume_);
         std::size_t i = 0;
         bool stopped = false;
         for (; i < total; ++i) {
@@ -315,7 +316,7 @@ private:
     LearnedSteps steps_;
 };
 
-PlanJob::PlanJob(std::shared_ptr<const Plan> plan) : plan_(std::move(plan))
+PlanJob::PlanJob(std::shared_ptr<const Plan> plan, VolumeRunState* volume) : plan_(std::move(plan)), volume_(volume)
 {
 }
 

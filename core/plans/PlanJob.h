@@ -10,6 +10,7 @@
 #include <mutex>
 
 class FileSystem;
+struct VolumeRunState;
 
 // Runs one plan, whatever its target: files opened a few ahead on helper
 // threads, set strictly in list order on the calling thread, each set read
@@ -26,7 +27,9 @@ class FileSystem;
 // in a call takes what the run has done so far.
 class PlanJob {
 public:
-    explicit PlanJob(std::shared_ptr<const Plan> plan);
+    // volume: shared with the runs of other folders on the volume, one after
+    // another (PlanSequenceJob); none for a run of its own.
+    explicit PlanJob(std::shared_ptr<const Plan> plan, VolumeRunState* volume = nullptr);
 
     const Plan& GetPlan() const { return *plan_; }
 
@@ -46,6 +49,7 @@ private:
     class Run;
 
     std::shared_ptr<const Plan> plan_;
+    VolumeRunState* const volume_;
     mutable std::mutex mutex_;
     RunResult result_;         // guarded by mutex_
     std::size_t reached_ = 0;  // files dealt with; guarded by mutex_

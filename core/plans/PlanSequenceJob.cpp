@@ -2,6 +2,7 @@
 
 #include "core/plans/ChangeMessages.h"
 #include "core/plans/FileSystem.h"
+#include "core/plans/HelperThreads.h"
 #include "core/plans/ScopedFile.h"
 
 #include <utility>
@@ -52,8 +53,7 @@ private:
     bool goesOn_ = false;
 };
 
-PlanSequenceJob::PlanSequenceJob(std::vector<Plan> plans, std::string root)
-    : root_(std::move(root))
+PlanSequenceJob::PlanSequenceJob(std::vector<Plan> plans, std::string root) : root_(std::move(root))
 {
     plans_.reserve(plans.size());
     for (Plan& plan : plans) {
@@ -93,8 +93,11 @@ void PlanSequenceJob::Exec(FileSystem& files, RunObserver& observer)
     }
     Progress progress(*this, observer);
     std::size_t doneBefore = 0;
+    // Every folder lies on one volume: each goes on from what the one before
+    // learned of it, on the same helpers.
+    VolumeRunState volume;
     for (std::size_t i = 0; i < plans_.size(); ++i) {
-        PlanJob job(plans_[i]);
+        PlanJob job(plans_[i], &volume);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (taken_) {

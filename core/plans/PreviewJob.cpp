@@ -23,6 +23,11 @@ namespace {
 // How often the job looks at its readers, tells how far it is and asks
 // whether to stop.
 constexpr auto kTick = std::chrono::milliseconds(10);
+// Readers of a preview that reads no file's bytes (the dates in the names, a
+// shift) on a local disk: each only opens and closes, and beyond a few they
+// queue on the process's one table of open files rather than add speed
+// (on 15 processors, 15 readers took twice as long as 4).
+constexpr std::size_t kMostCallingReaders = 4;
 
 // Whether a time lies in the years the date dialog takes, in local time.
 bool IsSettable(LocalTimeZone& platform, const FileTime& time)
@@ -285,6 +290,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
         read_.assign(total, false);
     }
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t local = way_ == PreviewWay::CaptureTime ? processors : std::min(processors, kMostCallingReaders);
     std::vector<std::thread> readers;
     const auto growTo = [&](std::size_t count) {
         while (readers.size() < std::min(count, total)) {
@@ -295,10 +301,10 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
             }
         }
     };
-    // One a processor to start with: reading a header costs processor time.
-    // Then as the volume's opens say (ThreadsOnVolume): more only where they
-    // wait on a server.
-    growTo(processors);
+    // One a processor to start with where headers are read (that costs
+    // processor time), a few where only calls are made. Then as the volume's
+    // opens say (ThreadsOnVolume): more only where they wait on a server.
+    growTo(local);
     std::size_t told = 0;
     for (;;) {
         std::size_t ready = 0;
@@ -321,7 +327,7 @@ void PreviewJob::Exec(Platform& platform, RunObserver& observer, PreviewRowSink&
             break;
         }
         const std::size_t left = total - std::min(next_.load(), total);
-        growTo(ThreadsOnVolume(static_cast<double>(fastestOpenNs_.load()), left, readers.size(), processors));
+        growTo(ThreadsOnVolume(static_cast<double>(fastestOpenNs_.load()), left, readers.size(), local));
     }
     readerCount_ = readers.size();
     for (std::thread& reader : readers) {
