@@ -17,7 +17,7 @@ program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$here/../support/lib.sh"
-skip_without orca speech-dispatcher openbox Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher
+skip_without_orca
 make_work_dir
 mkdir -p "$work/files"
 TZ=UTC touch -d "2001-02-13 04:05:06" "$work/files/a.txt" "$work/files/b.txt"

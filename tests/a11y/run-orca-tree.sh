@@ -20,7 +20,7 @@ program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=SCRIPTDIR/../support/lib.sh
 source "$here/../support/lib.sh"
-skip_without orca speech-dispatcher openbox Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher
+skip_without_orca
 make_work_dir
 # photos/a, photos/b and photos/b/c, each with eight photos named by the
 # time they were taken; photos itself has none, so that the first row is

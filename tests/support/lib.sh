@@ -41,6 +41,11 @@ skip_without() {
     done
 }
 
+# What a session with Orca needs (tests/a11y/orca-session.sh).
+skip_without_orca() {
+    skip_without orca speech-dispatcher openbox Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher
+}
+
 skip_unless() {
     if ! eval "$1" >/dev/null 2>&1; then
         echo "SKIP: $2"
