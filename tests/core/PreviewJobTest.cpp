@@ -502,9 +502,9 @@ TEST_F(PreviewJobTest, ATreeIsReadInTreeOrderAndGivesAPlanForEachFolder)
     for (const PreviewRow& row : kept.rows) {
         names.push_back(job->FolderPaths()[row.folder] + row.name + (row.isFolder ? " | " + row.reason : ""));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0003.MP4", "DCIM/101CANON/IMG_0002.JPG",
-                         "DCIM/102CANON/ | アクセス権がないため読み込めません"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/MVI_0003.MP4",
+                                               "DCIM/101CANON/IMG_0002.JPG",
+                                               "DCIM/102CANON/ | アクセス権がないため読み込めません"}));
     EXPECT_EQ(job->FolderCount(), 2u);
     EXPECT_EQ(job->FoldersLeftOut(), 1u);
 

@@ -111,8 +111,8 @@ TEST_F(TreeWalkOnDisk, EntersNoOtherVolumeAndNoFolderTwice)
         }
         dir.CreateFile("card/on-card.jpg");
         const std::vector<std::string> lines = Walked(platform, dir.Path());
-        const bool ok = lines == std::vector<std::string>{": a.jpg", std::string("card/: !") + kOtherVolume, "sub/:",
-                                                          std::string("sub/loop/: !") + kReachedAlready};
+        const bool ok = lines == std::vector<std::string>{": a.jpg", std::string("card/: !") + kOtherVolume,
+                                                          "sub/:", std::string("sub/loop/: !") + kReachedAlready};
         for (const std::string& line : ok ? std::vector<std::string>{} : lines) {
             std::fprintf(stderr, "walked %s\n", line.c_str());
         }
