@@ -240,7 +240,7 @@ void PrintTable(const std::vector<Row>& rows)
     for (const Row& row : rows) {
         std::printf("| %s | %.1f %s | %s: %.1f %s | %.2f | %s | %s |\n", row.what.c_str(), row.ours, row.unit.c_str(),
                     row.reference.c_str(), row.theirs, row.unit.c_str(), row.theirs > 0 ? row.ours / row.theirs : 0.0,
-                    row.target.c_str(), row.met ? "yes" : "**no**");
+                    row.target.c_str(), bench::Met(row.met));
     }
 }
 

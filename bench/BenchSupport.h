@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,19 @@ inline std::string Quoted(const std::string& text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
+}
+
+// Runs a command through the shell; whether it ran and exited 0.
+inline bool RunShell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A table's Met column.
+inline const char* Met(bool met)
+{
+    return met ? "yes" : "**no**";
 }
 
 // A new empty folder on the temporary folder's volume; empty when it

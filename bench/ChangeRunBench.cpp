@@ -16,10 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -82,9 +80,9 @@ int main(int argc, char** argv)
             " -maxdepth 1 -type f -print0 | xargs -0 touch -m -d '2024-05-07 12:34:" + std::to_string(10 + second / 2) +
             "'";
         start = SteadyClock::now();
-        const int status = std::system(command.c_str());
+        const bool touched = bench::RunShell(command);
         touches.push_back(MillisecondsSince(start));
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!touched) {
             std::fprintf(stderr, "touch failed\n");
             return 1;
         }

@@ -45,7 +45,6 @@
 #include "ui/preview/PreviewFeed.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -58,8 +57,10 @@
 namespace {
 
 using bench::Median;
+using bench::Met;
 using bench::MillisecondsSince;
 using bench::Quoted;
+using bench::RunShell;
 using bench::SteadyClock;
 using bench::Unstopped;
 
@@ -120,12 +121,6 @@ struct TreePreview {
     }
 };
 
-bool RunShell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string Count(std::size_t n)
 {
     const std::string digits = std::to_string(n);
@@ -137,11 +132,6 @@ std::string Count(std::size_t n)
         text += digits[i];
     }
     return text;
-}
-
-const char* Met(bool met)
-{
-    return met ? "yes" : "**no**";
 }
 
 int Names(std::size_t folders, std::size_t filesEach, int rounds)

@@ -119,6 +119,6 @@ int main(int argc, char** argv)
     }
     const double walk = Median(walks), found = Median(finds);
     std::printf("| Walk of %zu files in %zu folders | %.1f ms | find -type f: %.1f ms | %.2f | ≤ 1.2× find | %s |\n",
-                files, folders, walk, found, walk / found, walk <= 1.2 * found ? "yes" : "**no**");
+                files, folders, walk, found, walk / found, bench::Met(walk <= 1.2 * found));
     return 0;
 }
