@@ -35,22 +35,13 @@ self=$(realpath "$0")
 if [[ "${1:-}" == --drive ]]; then
     # shellcheck source=SCRIPTDIR/../support/lib.sh disable=SC2153  # SUPPORT comes from the run below
     source "$SUPPORT/lib.sh"
-    # status_says.
+    # status_says, start_program and stop_program.
     # shellcheck source=SCRIPTDIR/../support/slow-share-session.sh
     source "$SUPPORT/slow-share-session.sh"
     failures=0
-    app=
-    main=
     fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
     abort() { echo "FAIL: $*"; exit 1; }
-    stop_app() {
-        if [[ -n "$app" ]]; then
-            kill "$app" 2>/dev/null || true
-            wait "$app" 2>/dev/null || true
-            app=
-        fi
-    }
-    on_exit stop_app
+    on_exit stop_program
     # Qt joins the accessibility bus only once it is there.
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -84,10 +75,8 @@ if [[ "${1:-}" == --drive ]]; then
 
     # start_in FOLDER: the program in that folder, the drive list with the keyboard.
     start_in() {
-        (cd "$1" && exec "$PROGRAM") &
-        app=$!
-        main=$(wait_for_window 日付の変更 30)
-        xdotool windowfocus --sync "$main"
+        MOUNT=$1 start_program || abort "the main window never appeared"
+        xdotool windowfocus --sync "$MAIN_WINDOW"
     }
 
     # preview_ready SUMMARY SHOT: once 日付の確認 has read every file, checks
@@ -109,7 +98,7 @@ if [[ "${1:-}" == --drive ]]; then
     }
 
     undo() {
-        xdotool windowfocus --sync "$main"
+        xdotool windowfocus --sync "$MAIN_WINDOW"
         xdotool key ctrl+z
     }
 
@@ -145,7 +134,7 @@ if [[ "${1:-}" == --drive ]]; then
     undo
     wait_times "Ctrl+Z after the card" "$before" || true
     status_says "2 個のフォルダで、5 個のファイルを元に戻しました。" || fail "the status line does not count the card's Ctrl+Z"
-    stop_app
+    stop_program
 
     if ((FAULT)); then
         echo "--- 2. 40 folders to the dates in their names (Menu, N); a file in the 37th fails; then Ctrl+Z"
@@ -181,7 +170,7 @@ if [[ "${1:-}" == --drive ]]; then
         wait_times "Ctrl+Z after the stopped run" "$before" || true
         status_says "37 個のフォルダで、${#named[@]} 個のファイルを元に戻しました。" ||
             fail "the status line does not count the stopped run's Ctrl+Z"
-        stop_app
+        stop_program
     else
         echo "SKIP: 2. needs root (a file of another user's, the program run as nobody)"
     fi
