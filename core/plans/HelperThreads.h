@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/plans/PipelineDepth.h"
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,10 +33,4 @@ private:
     std::size_t idle_ = 0;                    // guarded by mutex_
     bool ending_ = false;                     // guarded by mutex_
     std::vector<std::thread> threads_;        // guarded by mutex_
-};
-
-// What the runs of several folders on one volume carry from one to the next.
-struct VolumeRunState {
-    ObservedCosts learned;  // what the last folder's opens, closes and sets cost
-    HelperThreads threads;  // lent to each folder's pipeline in turn
 };

@@ -1,8 +1,8 @@
 #include "core/plans/OpenPipeline.h"
 
 #include "core/names/NameList.h"
-#include "core/plans/HelperThreads.h"
 #include "core/plans/ScopedFile.h"
+#include "core/plans/VolumeRunState.h"
 
 #include <algorithm>
 #include <cerrno>

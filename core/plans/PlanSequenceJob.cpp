@@ -2,8 +2,8 @@
 
 #include "core/plans/ChangeMessages.h"
 #include "core/plans/FileSystem.h"
-#include "core/plans/HelperThreads.h"
 #include "core/plans/ScopedFile.h"
+#include "core/plans/VolumeRunState.h"
 
 #include <utility>
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/plans/HelperThreads.h"
+#include "core/plans/PipelineDepth.h"
+
+// What the runs of several folders on one volume carry from one to the next.
+struct VolumeRunState {
+    ObservedCosts learned;  // what the last folder's opens, closes and sets cost
+    HelperThreads threads;  // lent to each folder's pipeline in turn
+};
