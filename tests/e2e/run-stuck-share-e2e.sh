@@ -62,9 +62,12 @@ wait_for_hold() {
 # The program has ended: gone, or its main thread has exited and only a
 # thread the kernel keeps in a call the share has not answered is left (it
 # cannot be killed until the share answers, whatever the program does).
+# A process that ends between two looks is gone by the second: its state
+# is read once, and a state no longer there counts as ended.
 program_ended() {
-    kill -0 "$APP_PID" 2>/dev/null || return 0
-    [[ "$(sed 's/.*) //' "/proc/$APP_PID/stat" 2>/dev/null | cut -d' ' -f1)" == Z ]]
+    local stat
+    stat=$(cat "/proc/$APP_PID/stat" 2>/dev/null) || return 0
+    [[ -z "$stat" || "$(sed 's/.*) //' <<<"$stat" | cut -d' ' -f1)" == Z ]]
 }
 
 # Waits up to SECONDS until no window titled TITLE with the id WINDOW shows.
@@ -165,12 +168,13 @@ if progress=$(wait_for_new_window 10); then
     xdotool windowfocus --sync "$MAIN_WINDOW"
     asked=$(date +%s%N)
     xdotool key ctrl+q
+    ended=
     for _ in $(seq 250); do
-        program_ended && break
+        program_ended && ended=yes && break
         sleep 0.02
     done
     ended_ms=$((($(date +%s%N) - asked) / 1000000))
-    if program_ended; then
+    if [[ -n "$ended" ]]; then
         echo "ended ${ended_ms} ms after Ctrl+Q"
         ((ended_ms <= 3000)) || fail "the program took ${ended_ms} ms to end (limit 3000 ms)"
         xdotool search --onlyvisible --name '^日付の' >/dev/null 2>&1 && fail "a window of the program still shows"
