@@ -157,6 +157,18 @@ void OpenPipeline::FlushClosesLocked()
     runCloses_.clear();
 }
 
+void OpenPipeline::HandClosesOverLocked()
+{
+    // Local closes are quick and batched: one of several folders' runs lets
+    // the volume's helpers close them while the next folder sets, instead of
+    // waiting for its own. Where a close waits on a server, the run's own
+    // helpers share the waits.
+    if (volume_ != nullptr && depth_.closeBatch > 1 && !toClose_.empty()) {
+        volume_->closes.Close(platform_, std::move(toClose_));
+        toClose_.clear();
+    }
+}
+
 void OpenPipeline::AdaptLocked()
 {
     depth_ = DepthFor(costs_, helpers_, processors_);
@@ -272,6 +284,9 @@ void OpenPipeline::Refill(std::size_t index)
     FlushClosesLocked();
     AdaptLocked();
     wanted_ = index;
+    if (nextOpen_ >= total_) {
+        HandClosesOverLocked();
+    }
     // Without a helper to be had, the run closes too, or its lead fills up.
     while (helpers_ == 0 && !toClose_.empty()) {
         CloseLocked(lock);
@@ -332,7 +347,14 @@ OpenedFile OpenPipeline::RetryInUse(std::size_t index, const OpenedFile& failed)
     FlushClosesLocked();
     state_ = RunState::Draining;
     WakeHelpersLocked();
-    readyCondition_.wait_for(lock, kDrainWait, [this] { return DrainedLocked(); });
+    const SteadyClock::time_point drainEnd = SteadyClock::now() + kDrainWait;
+    readyCondition_.wait_until(lock, drainEnd, [this] { return DrainedLocked(); });
+    if (volume_ != nullptr) {
+        // Or the folder before's, still closing.
+        lock.unlock();
+        volume_->closes.WaitFor(drainEnd - SteadyClock::now());
+        lock.lock();
+    }
     state_ = RunState::Retrying;
     const auto putBack = [&](OpenedFile& file) {
         if (file.IsOpen() && file.identity == failed.identity) {
@@ -396,6 +418,7 @@ void OpenPipeline::Finish()
                 slot.ready = false;
             }
         }
+        HandClosesOverLocked();
         // What is left to close the run closes itself, rather than call a
         // helper for it; then it waits for the helpers still in a call.
         while (!toClose_.empty()) {

@@ -92,6 +92,8 @@ private:
     void WakeHelpersLocked();
     void WakeRunLocked();
     void FlushClosesLocked();
+    // Hands what is to be closed to the volume's helpers, where that is theirs.
+    void HandClosesOverLocked();
     Slot& SlotOf(std::size_t index) { return slots_[index % slots_.size()]; }
 
     FileSystem& platform_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/plans/BackgroundCloses.h"
 #include "core/plans/HelperThreads.h"
 #include "core/plans/PipelineDepth.h"
 
@@ -7,4 +8,6 @@
 struct VolumeRunState {
     ObservedCosts learned;  // what the last folder's opens, closes and sets cost
     HelperThreads threads;  // lent to each folder's pipeline in turn
+    // Declared after the threads that run them: waited for first.
+    BackgroundCloses closes{threads};  // each folder's last closes
 };
