@@ -6,11 +6,11 @@
 #include "core/plans/FileSystem.h"
 #include "core/plans/OpenPipeline.h"
 #include "core/plans/ScopedFile.h"
+#include "core/plans/SetFiles.h"
+#include "core/plans/VolumeRunState.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -25,40 +25,6 @@ RunFailure SetFailure()
 {
     return {kDateSetFailed, false};
 }
-
-// The files a run has set, by identity, so that a second name of one file
-// (a link, a hard link) is not taken for a change by someone else. Asked
-// rarely, so the index is built on the first question.
-class SetFiles {
-public:
-    explicit SetFiles(std::size_t upTo) { list_.reserve(upTo); }
-    void Add(const FileIdentity& identity)
-    {
-        list_.push_back(identity);
-        if (indexed_) {
-            index_.insert(identity);
-        }
-    }
-    bool Contains(const FileIdentity& identity)
-    {
-        if (!indexed_) {
-            index_.insert(list_.begin(), list_.end());
-            indexed_ = true;
-        }
-        return index_.count(identity) != 0;
-    }
-
-private:
-    struct Hash {
-        std::size_t operator()(const FileIdentity& identity) const
-        {
-            return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
-        }
-    };
-    std::vector<FileIdentity> list_;
-    std::unordered_set<FileIdentity, Hash> index_;
-    bool indexed_ = false;
-};
 
 // What the plan wants of one file, as its open found it.
 enum class Decision { Set, Keep, ChangedSince, NoTarget };
@@ -86,8 +52,13 @@ void KeepFrom(std::size_t index, const Plan& plan, ChangeRecord& undo)
 class PlanJob::Run {
 public:
     Run(PlanJob& job, FileSystem& platform, RunObserver& observer)
-        : job_(job), plan_(*job.plan_), platform_(platform), observer_(observer), setFiles_(plan_.Size())
+        : job_(job), plan_(*job.plan_), platform_(platform), observer_(observer),
+          // Every folder of a tree knows the files set in those before.
+          setFiles_(job.volume_ != nullptr ? job.volume_->setFiles : ownSetFiles_)
     {
+        if (job.volume_ == nullptr) {
+            ownSetFiles_.Reserve(plan_.Size());
+        }
     }
 
     void Go()
@@ -312,7 +283,8 @@ private:
     const Plan& plan_;
     FileSystem& platform_;
     RunObserver& observer_;
-    SetFiles setFiles_;
+    SetFiles ownSetFiles_;
+    SetFiles& setFiles_;
     LearnedSteps steps_;
 };
 

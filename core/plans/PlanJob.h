@@ -34,7 +34,8 @@ public:
     const Plan& GetPlan() const { return *plan_; }
 
     // Runs the plan on the calling thread, and returns once every file it
-    // opened is closed. The result stays with the job.
+    // opened is closed (one of several folders': closed or left to the
+    // volume's helpers to close). The result stays with the job.
     void Exec(FileSystem& platform, RunObserver& observer);
 
     // From any thread: the result once ready; asked before (a run given up

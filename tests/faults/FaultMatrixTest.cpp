@@ -5,6 +5,8 @@
 #include "core/names/FileMask.h"
 #include "core/plans/ChangeCommand.h"
 #include "core/plans/ChangeMessages.h"
+#include "core/plans/PreviewJob.h"
+#include "core/plans/PreviewRowSink.h"
 #include "core/plans/UserNotifier.h"
 #include "platform/PosixPlatform.h"
 #include "tests/support/FakeDateDialog.h"
@@ -604,6 +606,74 @@ TEST_F(UndoOnRealFiles, ARecordWithTwoNamesOfOneFileRestoresItOnce)
     EXPECT_TRUE(restore.changedSince.empty()) << restore.changedSince.front();
     EXPECT_TRUE(restore.skipped.empty());
     EXPECT_EQ(MtimeOf("hard"), kOld);
+}
+
+// A tree's run over real folders: each folder's last files are still
+// closing while the next one's are set.
+class TreeRunOnRealFiles : public FaultMatrix {
+protected:
+    std::vector<Plan> NamePreview()
+    {
+        PreviewJob job(TreeQuery{temp.Path()}, PreviewWay::NameTime);
+        class Unkept final : public PreviewRowSink {
+            void RowsRead(std::span<const PreviewRow>) override {}
+        } rows;
+        UnstoppedRun observer;
+        job.Exec(platform, observer, rows);
+        EXPECT_TRUE(job.IsComplete());
+        return job.ToPlans();
+    }
+
+    static std::vector<Plan> Restores(const ChangeCommand::Outcome& outcome)
+    {
+        std::vector<Plan> plans;
+        for (const RunResult& result : outcome.results) {
+            if (!result.undo.Empty()) {
+                plans.push_back(Plan::Restore(result.undo));
+            }
+        }
+        return plans;
+    }
+
+    timespec MtimeOf(const std::string& name) const
+    {
+        struct stat status {};
+        ::stat(PathOf(name).c_str(), &status);
+        return status.st_mtim;
+    }
+};
+
+TEST_F(TreeRunOnRealFiles, TwoNamesOfOneFileInTwoFoldersAreOneFile)
+{
+    // A backup that links the files it keeps from one day's folder to the next.
+    for (const char* folder : {"day1", "day2"}) {
+        ASSERT_EQ(::mkdir(PathOf(folder).c_str(), 0755), 0);
+        for (int i = 0; i < 40; ++i) {
+            AddFile(std::string(folder) + "/IMG_20240203_1234" + (i < 10 ? "0" : "") + std::to_string(i) + "_" +
+                        folder + ".jpg",
+                    false);
+        }
+    }
+    AddFile("day1/IMG_20240506_123456.jpg", false);
+    ASSERT_EQ(::link(PathOf("day1/IMG_20240506_123456.jpg").c_str(), PathOf("day2/IMG_20240506_123456.jpg").c_str()),
+              0);
+    InlineCommand command(platform, platform, notifier);
+    const ChangeCommand::Outcome changed = command.Run(NamePreview(), temp.Path());
+    EXPECT_EQ(changed.summary, ChangeCommand::Summary::Completed);
+    for (const RunResult& folder : changed.results) {
+        EXPECT_TRUE(folder.changedSince.empty()) << folder.changedSince.front();
+    }
+    const timespec linked = MtimeOf("day2/IMG_20240506_123456.jpg");
+    EXPECT_NE(linked.tv_sec, kOld);
+    EXPECT_NE(MtimeOf("day2/IMG_20240203_123439_day2.jpg").tv_sec, kOld);
+    EXPECT_EQ(MtimeOf("day2/IMG_20240203_123439_day2.jpg").tv_sec, MtimeOf("day1/IMG_20240203_123439_day1.jpg").tv_sec);
+
+    const ChangeCommand::Outcome restored = command.Run(Restores(changed), temp.Path());
+    EXPECT_EQ(restored.summary, ChangeCommand::Summary::Restored);
+    for (const char* name : {"day1/IMG_20240506_123456.jpg", "day2/IMG_20240203_123439_day2.jpg"}) {
+        EXPECT_EQ(MtimeOf(name).tv_sec, kOld) << name;
+        EXPECT_EQ(MtimeOf(name).tv_nsec, 0) << name;
+    }
 }
 
 }  // namespace
