@@ -12,26 +12,33 @@ class HelperThreads;
 
 // The last closes of a folder's run, done on the volume's helpers while the
 // next folder's run sets, instead of on the run's own thread between the two.
-// Waited for before the whole run ends, and by a run that finds a file in
-// use (it may be another name of a file still being closed).
+// Small folders' closes are gathered until there are enough to be worth a
+// helper's wake-up. Done before the whole run ends, and before a run that
+// finds a file in use tries it again (it may be another name of a file
+// still waiting to be closed).
 class BackgroundCloses {
 public:
     explicit BackgroundCloses(HelperThreads& threads) : threads_(threads) {}
-    // Waits for every close handed over.
+    // Closes what is gathered and waits for every close handed over.
     ~BackgroundCloses();
     BackgroundCloses(const BackgroundCloses&) = delete;
     BackgroundCloses& operator=(const BackgroundCloses&) = delete;
 
-    // Closes the files on a helper; on this thread where none can be had.
+    // From the run's thread: closes the files on a helper, once there are
+    // enough; on this thread where no helper can be had.
     void Close(FileSystem& files, std::vector<FileHandle> handles);
-    // Waits at most for limit until every close handed over has ended;
-    // false when some has not.
+    // From the run's thread: closes what is gathered, then waits at most for
+    // limit until every close handed over has ended; false when some has not.
     bool WaitFor(std::chrono::steady_clock::duration limit);
 
 private:
+    void Send(std::vector<FileHandle> handles);
+    void CloseGathered();
     void Ended();
 
     HelperThreads& threads_;
+    FileSystem* files_ = nullptr;       // the run's
+    std::vector<FileHandle> gathered_;  // the run's thread's own
     std::mutex mutex_;
     std::condition_variable endedCondition_;
     std::size_t pending_ = 0;  // guarded by mutex_

@@ -125,22 +125,25 @@ bool OpenPipeline::ShouldCloseLocked(std::size_t claimable) const
                                  toClose_.size() >= depth_.closeBatch);
 }
 
-void OpenPipeline::WakeHelpersLocked()
+void OpenPipeline::WakeHelpersLocked(std::size_t runTakes)
 {
     const std::size_t idle = helpers_ > running_ ? helpers_ - running_ : 0;
     if (idle == 0) {
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    if (claimable == 0 && !ShouldCloseLocked(claimable)) {
-        return;
-    }
     const std::size_t busy = BusyLocked();
     const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
-    // All of them only where there are files for more than one; a close
-    // alone is one helper's.
-    const std::size_t called = idle > 1 && claimable > 0 && room >= 2 * depth_.claimBatch ? idle : 1;
-    for (std::size_t i = 0; i < called && StartHelperLocked(); ++i) {
+    // One a batch there is room to open beyond what the run opens itself
+    // (a helper called for nothing costs a wake-up, and the run's end waits
+    // for it to come back); a close alone is one helper's.
+    const std::size_t toOpen = claimable > 0 ? std::min(room, total_ - nextOpen_) : 0;
+    const std::size_t forHelpers = toOpen > runTakes ? toOpen - runTakes : 0;
+    std::size_t called = (forHelpers + depth_.claimBatch - 1) / depth_.claimBatch;
+    if (called == 0 && ShouldCloseLocked(claimable)) {
+        called = 1;
+    }
+    for (std::size_t i = 0; i < std::min(called, idle) && StartHelperLocked(); ++i) {
     }
 }
 
@@ -296,7 +299,7 @@ void OpenPipeline::Refill(std::size_t index)
     // itself (on a busy machine a thread that sleeps loses its turn), and
     // calls the helpers first, so that they wake while it opens and sets.
     if (nextOpen_ == index) {
-        WakeHelpersLocked();
+        WakeHelpersLocked(depth_.claimBatch);
         ClaimAndOpenLocked(lock);
     }
     if (!slot.ready || !RunCanGoLocked()) {

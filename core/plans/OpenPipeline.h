@@ -89,7 +89,9 @@ private:
     bool RunCanGoLocked() const;
     bool DrainedLocked() const;
     void AdaptLocked();
-    void WakeHelpersLocked();
+    // Calls helpers for what there is to open and close, but for the files
+    // the run is about to open itself.
+    void WakeHelpersLocked(std::size_t runTakes = 0);
     void WakeRunLocked();
     void FlushClosesLocked();
     // Hands what is to be closed to the volume's helpers, where that is theirs.
