@@ -2,6 +2,7 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/InlineCommand.h"
 #include "tests/support/LoggingNotifier.h"
+#include "tests/support/UndoPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,6 @@ protected:
         return plans;
     }
 
-    static std::vector<Plan> Restores(const ChangeCommand::Outcome& outcome)
-    {
-        std::vector<Plan> plans;
-        for (const RunResult& result : outcome.results) {
-            if (!result.undo.Empty()) {
-                plans.push_back(Plan::Restore(result.undo));
-            }
-        }
-        return plans;
-    }
-
     bool OpenedForWriting(const std::string& folder) const
     {
         for (const std::string& event : platform.Events({"open-rw "})) {
@@ -78,7 +68,7 @@ TEST_F(PlanSequenceJobTest, ATreeChangesFolderByFolderAndOneUndoGivesItAllBack)
                         "set /card/f03/a.jpg", "set /card/f03/b.mp4"}));
     EXPECT_EQ(platform.files["/card/f03/b.mp4"].time, (FileTime{kCaptured.seconds + 2, 0}));
 
-    const ChangeCommand::Outcome restored = command.Run(Restores(changed), "/card/");
+    const ChangeCommand::Outcome restored = command.Run(UndoPlans(changed), "/card/");
     EXPECT_EQ(restored.summary, ChangeCommand::Summary::Restored);
     EXPECT_EQ(restored.done, 6u);
     for (const auto& [path, file] : platform.files) {
@@ -104,7 +94,7 @@ TEST_F(PlanSequenceJobTest, AFailureStopsInItsFolderWithNoLaterFolderOpened)
     EXPECT_EQ(log.back(), "error ﾌｧｲﾙ/card/f37/b.mp4がｵｰﾌﾟﾝできません。");
 
     // Ctrl+Z gives back all 73, in 37 folders.
-    const ChangeCommand::Outcome restored = command.Run(Restores(outcome), "/card/");
+    const ChangeCommand::Outcome restored = command.Run(UndoPlans(outcome), "/card/");
     EXPECT_EQ(restored.done, 73u);
     EXPECT_EQ(restored.folders, 37u);
     for (const auto& [path, file] : platform.files) {
@@ -145,7 +135,7 @@ private:
 TEST_F(PlanSequenceJobTest, ARestoreGivenUpOnKeepsEveryFileNotGivenBackYet)
 {
     const ChangeCommand::Outcome changed = command.Run(Card(4), "/card/");
-    PlanSequenceJob restore(Restores(changed), "/card/");
+    PlanSequenceJob restore(UndoPlans(changed), "/card/");
     GiveUpAt window(restore, 3);  // the second folder's second file in hand
     restore.Exec(platform, window);
     std::size_t kept = 0;

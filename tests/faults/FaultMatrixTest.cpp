@@ -16,6 +16,7 @@
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/RunPlan.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UndoPlans.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -624,17 +625,6 @@ protected:
         return job.ToPlans();
     }
 
-    static std::vector<Plan> Restores(const ChangeCommand::Outcome& outcome)
-    {
-        std::vector<Plan> plans;
-        for (const RunResult& result : outcome.results) {
-            if (!result.undo.Empty()) {
-                plans.push_back(Plan::Restore(result.undo));
-            }
-        }
-        return plans;
-    }
-
     timespec MtimeOf(const std::string& name) const
     {
         struct stat status {};
@@ -668,7 +658,7 @@ TEST_F(TreeRunOnRealFiles, TwoNamesOfOneFileInTwoFoldersAreOneFile)
     EXPECT_NE(MtimeOf("day2/IMG_20240203_123439_day2.jpg").tv_sec, kOld);
     EXPECT_EQ(MtimeOf("day2/IMG_20240203_123439_day2.jpg").tv_sec, MtimeOf("day1/IMG_20240203_123439_day1.jpg").tv_sec);
 
-    const ChangeCommand::Outcome restored = command.Run(Restores(changed), temp.Path());
+    const ChangeCommand::Outcome restored = command.Run(UndoPlans(changed), temp.Path());
     EXPECT_EQ(restored.summary, ChangeCommand::Summary::Restored);
     for (const char* name : {"day1/IMG_20240506_123456.jpg", "day2/IMG_20240203_123439_day2.jpg"}) {
         EXPECT_EQ(MtimeOf(name).tv_sec, kOld) << name;
