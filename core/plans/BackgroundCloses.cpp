@@ -1,15 +1,15 @@
 #include "core/plans/BackgroundCloses.h"
 
 #include "core/plans/HelperThreads.h"
-#include "core/plans/PipelineDepth.h"
 
-#include <system_error>
 #include <utility>
 
 namespace {
 
-// A helper's wake-up costs about as much as closing a dozen files here.
-constexpr std::size_t kFilesWorthAHelper = 4 * kFileBatch;
+// Hand-overs under way at most: the files in them are counted in no
+// folder's lead, so a volume whose closes turn out slow holds up the run
+// rather than pile up descriptors.
+constexpr std::size_t kMostUnderWay = 2;
 
 }  // namespace
 
@@ -23,12 +23,20 @@ BackgroundCloses::~BackgroundCloses()
 void BackgroundCloses::Close(FileSystem& files, std::vector<FileHandle> handles)
 {
     files_ = &files;
-    if (gathered_.empty()) {
-        gathered_ = std::move(handles);
-    } else {
+    try {
         gathered_.insert(gathered_.end(), handles.begin(), handles.end());
+    } catch (...) {
+        files.CloseFiles(handles);
+        throw;
     }
     if (gathered_.size() >= kFilesWorthAHelper) {
+        SendGathered();
+    }
+}
+
+void BackgroundCloses::SendGathered()
+{
+    if (!gathered_.empty()) {
         Send(std::exchange(gathered_, {}));
     }
 }
@@ -36,7 +44,8 @@ void BackgroundCloses::Close(FileSystem& files, std::vector<FileHandle> handles)
 void BackgroundCloses::Send(std::vector<FileHandle> handles)
 {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        endedCondition_.wait(lock, [this] { return pending_ < kMostUnderWay; });
         ++pending_;
     }
     try {
@@ -44,7 +53,9 @@ void BackgroundCloses::Send(std::vector<FileHandle> handles)
             files->CloseFiles(handles);
             Ended();
         });
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // No thread, or no memory for the hand-over (which then queued
+        // nothing): closed here.
         files_->CloseFiles(handles);
         Ended();
     }

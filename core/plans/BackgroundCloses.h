@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plans/FileSystem.h"
+#include "core/plans/PipelineDepth.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,9 +14,10 @@ class HelperThreads;
 // The last closes of a folder's run, done on the volume's helpers while the
 // next folder's run sets, instead of on the run's own thread between the two.
 // Small folders' closes are gathered until there are enough to be worth a
-// helper's wake-up. Done before the whole run ends, and before a run that
-// finds a file in use tries it again (it may be another name of a file
-// still waiting to be closed).
+// helper's wake-up, or until a folder comes that takes longer than one.
+// Done before the whole run ends, and before a run that finds a file in use
+// tries it again (it may be another name of a file still waiting to be
+// closed).
 class BackgroundCloses {
 public:
     explicit BackgroundCloses(HelperThreads& threads) : threads_(threads) {}
@@ -27,9 +29,17 @@ public:
     // From the run's thread: closes the files on a helper, once there are
     // enough; on this thread where no helper can be had.
     void Close(FileSystem& files, std::vector<FileHandle> handles);
+    // From the run's thread, as a folder of files starts that takes longer
+    // than a helper's wake-up: what is gathered goes to a helper now rather
+    // than stay open (and locked) all through it.
+    void SendGathered();
     // From the run's thread: closes what is gathered, then waits at most for
     // limit until every close handed over has ended; false when some has not.
     bool WaitFor(std::chrono::steady_clock::duration limit);
+
+    // Worth a helper's wake-up: about as many closes as a dozen here, and
+    // four batches of them keep the wake-ups rare.
+    static constexpr std::size_t kFilesWorthAHelper = 4 * kFileBatch;
 
 private:
     void Send(std::vector<FileHandle> handles);

@@ -47,6 +47,10 @@ OpenPipeline::OpenPipeline(FileSystem& platform, const DirectorySession& directo
         const std::lock_guard<std::mutex> lock(mutex_);
         costs_ = volume_->learned;
         AdaptLocked();
+        // The small folders' files before it are not kept open all through it.
+        if (total_ >= BackgroundCloses::kFilesWorthAHelper) {
+            volume_->closes.SendGathered();
+        }
     }
     // The first files the run opens itself (Refill); helpers are called
     // once there is more to open or something to close.
@@ -132,14 +136,22 @@ void OpenPipeline::WakeHelpersLocked(std::size_t runTakes)
         return;
     }
     const std::size_t claimable = ClaimableLocked();
-    const std::size_t busy = BusyLocked();
-    const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
-    // One a batch there is room to open beyond what the run opens itself
-    // (a helper called for nothing costs a wake-up, and the run's end waits
-    // for it to come back); a close alone is one helper's.
-    const std::size_t toOpen = claimable > 0 ? std::min(room, total_ - nextOpen_) : 0;
-    const std::size_t forHelpers = toOpen > runTakes ? toOpen - runTakes : 0;
-    std::size_t called = (forHelpers + depth_.claimBatch - 1) / depth_.claimBatch;
+    // One a claim there is room for beyond what the run opens itself (a
+    // helper called for nothing costs a wake-up, and the run's end waits for
+    // it to come back): whole batches, and the last files whatever their
+    // number; one for a run waiting on an empty pipeline, and for a close.
+    std::size_t called = 0;
+    if (claimable > 0) {
+        const std::size_t busy = BusyLocked();
+        const std::size_t room = depth_.lead > busy ? depth_.lead - busy : 0;
+        const std::size_t left = total_ - nextOpen_;
+        const std::size_t own = std::min({runTakes, left, room});
+        const std::size_t batch = depth_.claimBatch;
+        called = room - own >= left - own ? (left - own + batch - 1) / batch : (room - own) / batch;
+        if (runTakes == 0) {
+            called = std::max<std::size_t>(called, 1);
+        }
+    }
     if (called == 0 && ShouldCloseLocked(claimable)) {
         called = 1;
     }
@@ -422,8 +434,9 @@ void OpenPipeline::Finish()
             }
         }
         HandClosesOverLocked();
-        // What is left to close the run closes itself, rather than call a
-        // helper for it; then it waits for the helpers still in a call.
+        // What is left to close (a run of its own's, or on a share) the run
+        // closes itself, rather than call a helper for it; then it waits for
+        // the helpers still in a call.
         while (!toClose_.empty()) {
             CloseLocked(lock);
         }
@@ -432,6 +445,7 @@ void OpenPipeline::Finish()
             volume_->learned = costs_;
         }
     }
-    // Every helper has ended, and none ends with a file left to close.
+    // Every helper has ended, and none ends with a file left to close but
+    // those handed to the volume's.
     ownThreads_.reset();
 }

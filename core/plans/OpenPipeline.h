@@ -49,7 +49,8 @@ public:
     // Closes a taken file on a helper thread.
     void Close(FileHandle file);
     // Opens nothing more, closes what was opened and not taken, and returns
-    // once every file is closed and every helper has ended.
+    // once every file is closed (one of several local folders': closed or
+    // handed to the volume's helpers to close) and every helper has ended.
     void Finish();
 
 private:

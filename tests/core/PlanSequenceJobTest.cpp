@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -14,7 +16,8 @@ namespace {
 constexpr FileTime kBefore{1'000'000'000, 123'456'789};
 constexpr FileTime kCaptured{1'400'000'000, 0};
 
-// A card: folders f01 … fNN below /card/, two files each.
+// A card: folders f01 … fNN below /card/, two files each (a.jpg, b.mp4)
+// or as many as asked (IMG_0001.JPG …).
 class PlanSequenceJobTest : public ::testing::Test {
 protected:
     static std::string Folder(std::size_t index)
@@ -23,13 +26,28 @@ protected:
         return "/card/f" + std::string(number.size() < 2 ? 1 : 0, '0') + number + "/";
     }
 
-    std::vector<Plan> Card(std::size_t folders)
+    std::vector<Plan> Card(std::size_t folders) { return Card(std::vector<std::size_t>(folders, 2)); }
+
+    static std::vector<std::string> NamesOf(std::size_t files)
+    {
+        if (files == 2) {
+            return {"a.jpg", "b.mp4"};
+        }
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i <= files; ++i) {
+            const std::string number = std::to_string(i);
+            names.push_back("IMG_" + std::string(4 - number.size(), '0') + number + ".JPG");
+        }
+        return names;
+    }
+
+    std::vector<Plan> Card(const std::vector<std::size_t>& sizes)
     {
         std::vector<Plan> plans;
-        for (std::size_t i = 0; i < folders; ++i) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
             Plan plan{FileSet(Folder(i)), Plan::Purpose::Change, RecordedTimes{}};
             auto& recorded = std::get<RecordedTimes>(plan.target);
-            for (const char* name : {"a.jpg", "b.mp4"}) {
+            for (const std::string& name : NamesOf(sizes[i])) {
                 platform.files[Folder(i) + name].time = kBefore;
                 plan.files.Add(name, false);
                 recorded.times.push_back({kCaptured.seconds + static_cast<std::int64_t>(i), 0});
@@ -100,6 +118,29 @@ TEST_F(PlanSequenceJobTest, AFailureStopsInItsFolderWithNoLaterFolderOpened)
     for (const auto& [path, file] : platform.files) {
         EXPECT_EQ(file.time, kBefore) << path;
     }
+}
+
+TEST_F(PlanSequenceJobTest, ASmallFolderKeepsNoFileOpenAllThroughABigOneAfterIt)
+{
+    // Its last closes are left to the helpers while the next folder sets;
+    // once that folder has files enough, they are not held back for more.
+    std::vector<Plan> card = Card({30, 400});
+    std::size_t heldAtFirstSet = 0;
+    platform.beforeSet = [&](const std::string& path) {
+        if (path != Folder(1) + "IMG_0001.JPG") {
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (platform.OpenBelow(Folder(0)) > 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        heldAtFirstSet = platform.OpenBelow(Folder(0));
+    };
+    const ChangeCommand::Outcome outcome = command.Run(std::move(card), "/card/");
+    EXPECT_EQ(outcome.summary, ChangeCommand::Summary::Completed);
+    EXPECT_EQ(outcome.done, 430u);
+    EXPECT_EQ(heldAtFirstSet, 0u);
+    EXPECT_TRUE(platform.AllClosed());
 }
 
 TEST_F(PlanSequenceJobTest, ATimeTheVolumeCannotHoldIsRefusedBeforeAnyFolderChanges)

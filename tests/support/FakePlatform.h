@@ -5,6 +5,7 @@
 #include "core/plans/Plan.h"
 #include "core/plans/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -91,6 +92,9 @@ public:
     }
     SetOutcome SetModifiedTime(FileHandle handle, const FileTime& modified, const FileTimes&) override
     {
+        if (beforeSet) {
+            beforeSet(PathOf(handle));
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         const std::string& path = open_.at(handle);
         FakeFile& file = files.at(path);
@@ -247,6 +251,20 @@ public:
         return found != files.end() ? found->second.time : FileTime{};
     }
 
+    // Run before each set, with the file's path, with no lock held.
+    std::function<void(const std::string& path)> beforeSet;
+    std::string PathOf(FileHandle handle) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return open_.at(handle);
+    }
+    // How many files whose paths start with prefix are open.
+    std::size_t OpenBelow(const std::string& prefix) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<std::size_t>(std::count_if(
+            open_.begin(), open_.end(), [&](const auto& file) { return file.second.rfind(prefix, 0) == 0; }));
+    }
     bool AllClosed() const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
