@@ -392,13 +392,18 @@ void PosixPlatform::CloseFile(FileHandle file)
 
 void PosixPlatform::CloseFiles(std::span<const FileHandle> files)
 {
-    std::vector<int> fds;
-    fds.reserve(2 * files.size());
-    for (const FileHandle file : files) {
-        fds.push_back(FileOf(file));
-        fds.push_back(PathHandleOf(file));
+    // A few hundred at a time, on the stack: a close allocates nothing, so
+    // that files are let go of also where memory has run out.
+    constexpr std::size_t kFilesAtOnce = 128;
+    int fds[2 * kFilesAtOnce];
+    for (std::size_t first = 0; first < files.size(); first += kFilesAtOnce) {
+        const std::size_t count = std::min(kFilesAtOnce, files.size() - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            fds[2 * i] = FileOf(files[first + i]);
+            fds[2 * i + 1] = PathHandleOf(files[first + i]);
+        }
+        CloseDescriptors({fds, 2 * count});
     }
-    CloseDescriptors(fds);
 }
 
 int PosixPlatform::FileOf(FileHandle handle)

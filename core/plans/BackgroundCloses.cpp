@@ -23,11 +23,16 @@ BackgroundCloses::~BackgroundCloses()
 void BackgroundCloses::Close(FileSystem& files, std::vector<FileHandle> handles)
 {
     files_ = &files;
-    try {
-        gathered_.insert(gathered_.end(), handles.begin(), handles.end());
-    } catch (...) {
-        files.CloseFiles(handles);
-        throw;
+    if (gathered_.empty()) {
+        gathered_ = std::move(handles);
+    } else {
+        try {
+            gathered_.insert(gathered_.end(), handles.begin(), handles.end());
+        } catch (...) {
+            // No memory to gather them: closed here, which loses nothing.
+            files.CloseFiles(handles);
+            return;
+        }
     }
     if (gathered_.size() >= kFilesWorthAHelper) {
         SendGathered();
@@ -50,14 +55,14 @@ void BackgroundCloses::Send(std::vector<FileHandle> handles)
     }
     try {
         threads_.Run([this, files = files_, handles] {
+            const EndsWhenDone ends(*this);
             files->CloseFiles(handles);
-            Ended();
         });
     } catch (...) {
         // No thread, or no memory for the hand-over (which then queued
         // nothing): closed here.
+        const EndsWhenDone ends(*this);
         files_->CloseFiles(handles);
-        Ended();
     }
 }
 

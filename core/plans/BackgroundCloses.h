@@ -42,6 +42,18 @@ public:
     static constexpr std::size_t kFilesWorthAHelper = 4 * kFileBatch;
 
 private:
+    // Counts a hand-over as ended however its close ends.
+    class EndsWhenDone {
+    public:
+        explicit EndsWhenDone(BackgroundCloses& closes) : closes_(closes) {}
+        ~EndsWhenDone() { closes_.Ended(); }
+        EndsWhenDone(const EndsWhenDone&) = delete;
+        EndsWhenDone& operator=(const EndsWhenDone&) = delete;
+
+    private:
+        BackgroundCloses& closes_;
+    };
+
     void Send(std::vector<FileHandle> handles);
     void CloseGathered();
     void Ended();

@@ -112,6 +112,7 @@ public:
     // it (given explicitly where the file system moved it or ignored a set
     // without it). Read back.
     virtual SetOutcome SetModifiedTime(FileHandle file, const FileTime& modified, const FileTimes& seen) = 0;
+    // Never throws: files are let go of also where memory has run out.
     virtual void CloseFile(FileHandle file) = 0;
 
     // The same for several files at once: opened[i] is what OpenFile would

@@ -44,9 +44,11 @@ OpenPipeline::OpenPipeline(FileSystem& platform, const DirectorySession& directo
         // A folder after another on the volume starts at the depth the one
         // before ended at, not one file at a time: a tree's folders of a
         // hundred files would otherwise spend much of their run learning it.
-        const std::lock_guard<std::mutex> lock(mutex_);
-        costs_ = volume_->learned;
-        AdaptLocked();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            costs_ = volume_->learned;
+            AdaptLocked();
+        }
         // The small folders' files before it are not kept open all through it.
         if (total_ >= BackgroundCloses::kFilesWorthAHelper) {
             volume_->closes.SendGathered();

@@ -125,11 +125,13 @@ TEST_F(PlanSequenceJobTest, ASmallFolderKeepsNoFileOpenAllThroughABigOneAfterIt)
     // Its last closes are left to the helpers while the next folder sets;
     // once that folder has files enough, they are not held back for more.
     std::vector<Plan> card = Card({30, 400});
+    bool reached = false;
     std::size_t heldAtFirstSet = 0;
     platform.beforeSet = [&](const std::string& path) {
         if (path != Folder(1) + "IMG_0001.JPG") {
             return;
         }
+        reached = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (platform.OpenBelow(Folder(0)) > 0 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -139,6 +141,7 @@ TEST_F(PlanSequenceJobTest, ASmallFolderKeepsNoFileOpenAllThroughABigOneAfterIt)
     const ChangeCommand::Outcome outcome = command.Run(std::move(card), "/card/");
     EXPECT_EQ(outcome.summary, ChangeCommand::Summary::Completed);
     EXPECT_EQ(outcome.done, 430u);
+    EXPECT_TRUE(reached);
     EXPECT_EQ(heldAtFirstSet, 0u);
     EXPECT_TRUE(platform.AllClosed());
 }

@@ -389,6 +389,30 @@ TEST_F(PosixPlatformTest, ManyOpensAtOnceAnswerAsOneAtATimeAndCloseTogether)
     ::close(holder);
 }
 
+TEST_F(PosixPlatformTest, FilesBeyondWhatOneCloseTakesAllClose)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("f" + std::to_string(i));
+        dir.CreateFile(names.back());
+    }
+    const int before = OpenDescriptorCount();
+    {
+        const DirectorySession directory(platform, dir.Path() + "/");
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        const std::vector<LinkRule> links(names.size(), LinkRule::NoFollow);
+        std::vector<OpenedFile> opened(names.size());
+        directory.Open(views, links, FileAccess::ReadWrite, opened);
+        std::vector<FileHandle> handles;
+        for (const OpenedFile& file : opened) {
+            ASSERT_TRUE(file.IsOpen());
+            handles.push_back(file.handle);
+        }
+        platform.CloseFiles(handles);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
 TEST_F(PosixPlatformTest, EachConversionFollowsTheTimeZoneOfTheMoment)
 {
     // Nothing is kept between two runs: the time zone may change in between.
