@@ -4,6 +4,7 @@
 // regular files in name order, a run nobody stops, and the generated files
 // it runs on.
 #include "core/plans/RunObserver.h"
+#include "tests/support/Shell.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,16 +51,6 @@ inline std::vector<std::string> RegularFiles(const std::string& folder)
     return names;
 }
 
-// A word for a shell, quoted.
-inline std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 // Runs a command through the shell; whether it ran and exited 0.
 inline bool RunShell(const std::string& command)
 {
@@ -100,7 +91,7 @@ template <class Name> bool MakeEmptyFiles(const std::string& folder, std::size_t
 inline void RemoveTree(const std::string& folder)
 {
     if (!folder.empty()) {
-        std::system(("rm -rf " + Quoted(folder)).c_str());
+        std::system(("rm -rf " + ShellQuote(folder)).c_str());
     }
 }
 

@@ -27,7 +27,6 @@ using bench::MillisecondsSince;
 using bench::SteadyClock;
 using bench::Unstopped;
 
-using bench::Quoted;
 using bench::RegularFiles;
 
 }  // namespace
@@ -76,7 +75,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::string command =
-            "find " + Quoted(folder) +
+            "find " + ShellQuote(folder) +
             " -maxdepth 1 -type f -print0 | xargs -0 touch -m -d '2024-05-07 12:34:" + std::to_string(10 + second / 2) +
             "'";
         start = SteadyClock::now();

@@ -59,7 +59,6 @@ namespace {
 using bench::Median;
 using bench::Met;
 using bench::MillisecondsSince;
-using bench::Quoted;
 using bench::RunShell;
 using bench::SteadyClock;
 using bench::Unstopped;
@@ -164,8 +163,8 @@ int Names(std::size_t folders, std::size_t filesEach, int rounds)
         const ChangeCommand::Outcome outcome = command.Run(std::move(plans), top);
         applied += MillisecondsSince(start);
         // A second each round, never a name's date, so that every file changes in the next.
-        const std::string touch =
-            "find " + Quoted(root) + " -type f -print0 | xargs -0 touch -m -d @" + std::to_string(1672531200 + round);
+        const std::string touch = "find " + ShellQuote(root) + " -type f -print0 | xargs -0 touch -m -d @" +
+                                  std::to_string(1672531200 + round);
         start = SteadyClock::now();
         const bool touched = RunShell(touch);
         const double reference = MillisecondsSince(start);
@@ -200,7 +199,7 @@ int Names(std::size_t folders, std::size_t filesEach, int rounds)
 int Capture(const std::string& root, int rounds)
 {
     PosixPlatform platform(nullptr, FDC_MEDIA_MODULE);
-    const std::string exiv2 = "find " + Quoted(root) +
+    const std::string exiv2 = "find " + ShellQuote(root) +
                               " -type f -print0 | xargs -0 -s 2000000 exiv2 -q -K Exif.Photo.DateTimeOriginal pr "
                               ">/dev/null 2>&1";
     std::vector<double> ours, theirs;

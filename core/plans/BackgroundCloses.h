@@ -37,8 +37,8 @@ public:
     // limit until every close handed over has ended; false when some has not.
     bool WaitFor(std::chrono::steady_clock::duration limit);
 
-    // Worth a helper's wake-up: about as many closes as a dozen here, and
-    // four batches of them keep the wake-ups rare.
+    // A helper's wake-up costs about as much as a dozen closes here: four
+    // batches are well worth one, and keep the wake-ups rare.
     static constexpr std::size_t kFilesWorthAHelper = 4 * kFileBatch;
 
 private:

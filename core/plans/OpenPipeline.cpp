@@ -149,7 +149,7 @@ void OpenPipeline::WakeHelpersLocked(std::size_t runTakes)
         const std::size_t left = total_ - nextOpen_;
         const std::size_t own = std::min({runTakes, left, room});
         const std::size_t batch = depth_.claimBatch;
-        called = room - own >= left - own ? (left - own + batch - 1) / batch : (room - own) / batch;
+        called = room >= left ? (left - own + batch - 1) / batch : (room - own) / batch;
         if (runTakes == 0) {
             called = std::max<std::size_t>(called, 1);
         }
